@@ -1,0 +1,269 @@
+#include "device/ButtonReports.h"
+
+#include <algorithm>
+
+namespace tavrick {
+
+namespace {
+
+uint8_t Low(int v) { return static_cast<uint8_t>(v & 0xFF); }
+
+void SetSlot(ButtonSlots& s, int slot, int a, int b, int c) {
+  s[3 * slot] = Low(a);
+  s[3 * slot + 1] = Low(b);
+  s[3 * slot + 2] = Low(c);
+}
+
+bool IsModifierUsage(int usage) { return usage >= 224 && usage <= 231; }
+
+// Consumer usage of a multimedia function (type 3), 0 when unknown.
+int MultimediaUsage(int v) {
+  static constexpr int kUsage[] = {0, 0x0183, 0x00CD, 0x00B7, 0x00B6, 0x00B5, 0x00E9, 0x00EA, 0x00E2};
+  return v >= 1 && v <= 8 ? kUsage[v] : 0;
+}
+
+// Events of a macro, in the order the codes appear on the wire.
+constexpr uint8_t kEventKeyDown = 0x30;
+constexpr uint8_t kEventKeyUp = 0xB0;
+constexpr uint8_t kEventModifierDown = 0x20;
+constexpr uint8_t kEventModifierUp = 0xA0;
+constexpr uint8_t kEventMouseDown = 0x10;
+constexpr uint8_t kEventMouseUp = 0x90;
+constexpr size_t kEventBytes = 4;
+
+void SetDelay(std::vector<uint8_t>& events, size_t at, long delay) {
+  const int d = static_cast<int>(std::clamp<long>(delay, 0, 0xFFFF));
+  events[at + 1] = Low(d);
+  events[at + 2] = Low(d >> 8);
+}
+
+}  // namespace
+
+ButtonSlots DefaultButtonMap(int deviceType) {
+  ButtonSlots s{};
+  SetSlot(s, 0, action::kMouse, 0x01, 0);  // left
+  SetSlot(s, 1, action::kMouse, 0x02, 0);  // right
+  SetSlot(s, 2, action::kMouse, 0x04, 0);  // middle
+  SetSlot(s, 3, action::kMouse, 0x08, 0);  // back
+  SetSlot(s, 4, action::kMouse, 0x10, 0);  // forward
+  if (deviceType == 111) {
+    SetSlot(s, 5, action::kSpecial, 0x03, 0);
+    SetSlot(s, 6, action::kDpi, 0x01, 0);
+  } else {
+    SetSlot(s, 5, action::kDpi, 0x01, 0);
+    if (deviceType == 117 || deviceType == 120) SetSlot(s, 6, action::kSpecial, 0x04, 0);
+  }
+  return s;
+}
+
+void ApplyButtonFunction(ButtonSlots& s, int i, const ButtonFunction& f,
+                         const std::optional<MacroPlayMode>& macro, const ButtonSlots& defaults) {
+  if (i < 0 || i >= kButtonSlots) return;
+  const int v = f.value;
+  const int w = f.value2;
+  switch (f.type) {
+    case 1:  // mouse function
+      switch (v) {
+        case 1: SetSlot(s, i, action::kMouse, 0x01, 0x00); break;
+        case 2: SetSlot(s, i, action::kMouse, 0x04, 0x00); break;
+        case 3: SetSlot(s, i, action::kMouse, 0x02, 0x00); break;
+        case 5: SetSlot(s, i, action::kMouse, 0x10, 0x00); break;
+        case 6: SetSlot(s, i, action::kMouse, 0x08, 0x00); break;
+        case 9: SetSlot(s, i, action::kMouse, 0x00, 0xF5); break;
+        case 10: SetSlot(s, i, action::kMouse, 0x00, 0xF6); break;
+        case 4: SetSlot(s, i, action::kFire, 0x32, 0x03); break;  // fire: 50 and 3
+        case 7: SetSlot(s, i, action::kWheel, 0x01, 0x00); break;
+        case 8: SetSlot(s, i, action::kWheel, 0xFF, 0x00); break;
+        default: SetSlot(s, i, action::kMouse, 0x00, 0x00); break;
+      }
+      break;
+    case 2: {  // keyboard key: modifier mask, then the usage
+      const int key = Low(v);
+      if (w == 0 && IsModifierUsage(key))
+        SetSlot(s, i, action::kKey, ModifierBitFromKey(key), 0x00);
+      else
+        SetSlot(s, i, action::kKey, w, IsModifierUsage(key) ? ModifierBitFromKey(key) : key);
+      break;
+    }
+    case 3: {  // multimedia: consumer usage, low byte first
+      const int usage = MultimediaUsage(v);
+      SetSlot(s, i, action::kConsumer, usage, usage >> 8);
+      break;
+    }
+    case 4:  // macro stored in the mouse under the slot index
+      if (!macro) break;
+      if (macro->playType == 1 || macro->playType == 3)
+        SetSlot(s, i, action::kMacro, i | 0x10, 0);
+      else if (macro->playType == 2)
+        SetSlot(s, i, action::kMacro, i | 0x40, 0);
+      else if (macro->playTimes >= 1)
+        SetSlot(s, i, action::kMacro, i | 0x20, macro->playTimes);
+      else
+        SetSlot(s, i, action::kMacro, i, 0);
+      break;
+    case 5:  // DPI function
+      SetSlot(s, i, action::kDpi, v == 1 ? 2 : v == 2 ? 3 : v == 3 ? 1 : 0, 0x00);
+      break;
+    case 6: {  // special function: the parameters keep the default map's bytes
+      const int p1 = v == 1 ? 4 : v == 2 ? 1 : defaults[3 * i + 1];
+      SetSlot(s, i, action::kSpecial, p1, defaults[3 * i + 2]);
+      break;
+    }
+    case 7:  // fire: two numbers
+      SetSlot(s, i, action::kFire, v, w);
+      break;
+    case 8: {  // system shortcut
+      static constexpr int kShortcutUsage[] = {0, 0x006F, 0x0070, 0x0192, 0x0194, 0x0223, 0x018A};
+      if (v >= 1 && v <= 6) {
+        SetSlot(s, i, action::kConsumer, kShortcutUsage[v], kShortcutUsage[v] >> 8);
+      } else if (v == 7) {
+        SetSlot(s, i, action::kKey, 0x08, 0x07);  // Win + D
+      } else if (v == 8) {
+        SetSlot(s, i, action::kKey, 0x08, 0x2B);  // Win + Tab
+      } else if (v == 9) {
+        SetSlot(s, i, action::kKey, 0x01, 0x06);  // Ctrl + C
+      } else if (v == 10) {
+        SetSlot(s, i, action::kKey, 0x01, 0x19);  // Ctrl + V
+      } else if (v == 11) {
+        SetSlot(s, i, action::kKey, 0x01, 0x1B);  // Ctrl + X
+      } else {
+        SetSlot(s, i, action::kConsumer, 0x00, 0x00);
+      }
+      break;
+    }
+    case 9:  // disabled
+      SetSlot(s, i, action::kSpecial, 0x00, 0x00);
+      break;
+    default:
+      break;
+  }
+}
+
+Frame BuildButtonMapFrame(const ButtonSlots& slots) {
+  Frame f = MakeFrame(cmd::kButtons, kShortFrameLength, kSinglePart, 0x0F);
+  std::copy(slots.begin(), slots.end(), f.bytes.begin() + kDataByte);
+  return f;
+}
+
+int ModifierBitFromKey(int code) {
+  switch (code) {
+    case 162: case 224: return 0x01;  // left Ctrl
+    case 160: case 225: return 0x02;  // left Shift
+    case 164: case 226: return 0x04;  // left Alt
+    case 91: case 227: return 0x08;   // left Win
+    case 163: case 228: return 0x10;  // right Ctrl
+    case 161: case 229: return 0x20;  // right Shift
+    case 165: case 230: return 0x40;  // right Alt
+    case 92: case 231: return 0x80;   // right Win
+    default: return code;
+  }
+}
+
+bool IsModifierVirtualKey(int vk) { return (vk >= 160 && vk <= 165) || vk == 91 || vk == 92; }
+
+std::vector<uint8_t> EncodeMacroEvents(const std::vector<MacroStep>& steps,
+                                       int (*keyUsage)(int virtualKey)) {
+  std::vector<uint8_t> events;
+  events.reserve(steps.size() * kEventBytes);
+  long pending = 0;  // delay summed since the last event
+  bool haveEvent = false;
+  for (size_t n = 0; n < steps.size(); ++n) {
+    const MacroStep& step = steps[n];
+    if (step.type == 1) {
+      pending += std::max(step.value, 0);
+      if (n + 1 == steps.size()) {
+        if (haveEvent) SetDelay(events, events.size() - kEventBytes, pending);
+        pending = 0;
+      }
+      continue;
+    }
+    if (haveEvent) {
+      // Delays before the first event count towards the delay after it.
+      SetDelay(events, events.size() - kEventBytes, std::max(pending, 1L));
+      pending = 0;
+    }
+    uint8_t code = 0;
+    int value = 0;
+    const bool modifier = IsModifierVirtualKey(step.value);
+    switch (step.type) {
+      case 2:
+        code = modifier ? kEventModifierDown : kEventKeyDown;
+        value = modifier ? ModifierBitFromKey(step.value) : keyUsage(step.value);
+        break;
+      case 3:
+        code = modifier ? kEventModifierUp : kEventKeyUp;
+        value = modifier ? ModifierBitFromKey(step.value) : keyUsage(step.value);
+        break;
+      case 4: code = kEventMouseDown; value = step.value; break;
+      case 5: code = kEventMouseUp; value = step.value; break;
+      default: continue;  // other records write nothing
+    }
+    events.insert(events.end(), {code, 0x01, 0x00, Low(value)});  // a new event waits 1 ms
+    haveEvent = true;
+  }
+  return events;
+}
+
+std::optional<std::vector<Frame>> BuildMacroFrames(int slot, const std::vector<uint8_t>& events) {
+  std::vector<uint8_t> buffer;
+  buffer.reserve(events.size() + 1);
+  buffer.push_back(Low(slot));
+  buffer.insert(buffer.end(), events.begin(), events.end());
+  const size_t total = buffer.size();
+  std::vector<Frame> frames;
+  if (total <= 25) {  // up to six events fit one frame
+    Frame f = MakeFrame(cmd::kMacro, kShortFrameLength, kSinglePart, Low(static_cast<int>(total)));
+    std::copy(buffer.begin(), buffer.end(), f.bytes.begin() + kDataByte);
+    frames.push_back(f);
+    return frames;
+  }
+  const size_t parts = (total + kMacroPartBytes - 1) / kMacroPartBytes;
+  if (parts > static_cast<size_t>(kMaxMacroParts)) return std::nullopt;
+  for (size_t k = 0; k < parts; ++k) {
+    const size_t from = k * kMacroPartBytes;
+    const size_t size = std::min(kMacroPartBytes, total - from);
+    Frame f = MakeFrame(cmd::kMacro, kShortFrameLength, static_cast<uint8_t>(k * 16 + parts),
+                        static_cast<uint8_t>(size));
+    std::copy_n(buffer.begin() + static_cast<long>(from), size, f.bytes.begin() + kDataByte);
+    frames.push_back(f);
+  }
+  return frames;
+}
+
+Frame BuildLightingFrame(const LightingValues& light) {
+  Frame f = MakeFrame(cmd::kLighting, kLongFrameLength, kSinglePart, 0);
+  const int brightness = std::clamp(light.brightness, 0, 15);
+  const int speed = std::clamp(light.speed, 0, 15);
+  auto head = [&](uint8_t length) {
+    f[kFrameLength] = length;
+    f[5] = Low(light.mode);                              // mode number
+    f[6] = static_cast<uint8_t>(brightness * 16 + speed);  // brightness high, speed low
+  };
+  auto color = [&](size_t at, int rgb) {
+    f[at] = Low(rgb);
+    f[at + 1] = Low(rgb >> 8);
+    f[at + 2] = Low(rgb >> 16);
+  };
+  switch (light.mode) {
+    case 0: case 4: case 5:
+      head(2);
+      break;
+    case 1:
+      head(3);  // one byte 0 follows
+      break;
+    case 2:
+      head(24);
+      f[7] = 7;  // colour count, then seven colours
+      for (size_t n = 0; n < 7; ++n) color(8 + 3 * n, light.colors[n]);
+      break;
+    case 3:
+      head(5);
+      color(7, light.colors[0]);
+      break;
+    default:
+      break;  // unknown mode: length and data stay 0
+  }
+  return f;
+}
+
+}  // namespace tavrick
