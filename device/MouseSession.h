@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "device/DeviceDescription.h"
-#include "device/DpiCodes.h"
+#include "store/DpiCodes.h"
 #include "device/Reports.h"
 
 namespace tavrick {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "device/DpiCodes.h"
+#include "store/DpiCodes.h"
 
 namespace tavrick {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "device/ButtonReports.h"
-#include "device/DpiCodes.h"
+#include "store/DpiCodes.h"
 #include "device/Reports.h"
 
 namespace {

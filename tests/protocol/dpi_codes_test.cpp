@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "device/DpiCodes.h"
+#include "store/DpiCodes.h"
 
 namespace tavrick {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "device/DpiCodes.h"
-#include "device/SettingChecks.h"
+#include "store/DpiCodes.h"
+#include "store/SettingChecks.h"
 
 namespace tavrick {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "device/DpiCodes.h"
+#include "store/DpiCodes.h"
 #include "device/Reports.h"
 
 namespace tavrick {

@@ -8,7 +8,7 @@
 #include "device/DeviceDescription.h"
 #include "device/DeviceManager.h"
 #include "device/MouseSession.h"
-#include "device/SettingChecks.h"
+#include "store/SettingChecks.h"
 #include "device/UiHooks.h"
 #include "platform/system/Folders.h"
 #include "store/Profiles.h"

@@ -1,10 +1,10 @@
-#include "device/SettingChecks.h"
+#include "store/SettingChecks.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 
-#include "device/DpiCodes.h"
+#include "store/DpiCodes.h"
 
 namespace tavrick {
 

@@ -1,4 +1,4 @@
-#include "device/DpiCodes.h"
+#include "store/DpiCodes.h"
 
 #include <algorithm>
 
