@@ -40,7 +40,15 @@ Canvas::Canvas(Surface& target) {
   }
 }
 
+Canvas::Canvas(cairo_t* borrowed) {
+  if (!borrowed || cairo_status(borrowed) != CAIRO_STATUS_SUCCESS) return;
+  cr_ = cairo_reference(borrowed);
+  borrowed_ = true;
+  cairo_save(cr_);
+}
+
 Canvas::~Canvas() {
+  if (cr_ && borrowed_) cairo_restore(cr_);
   if (cr_) cairo_destroy(cr_);
   if (surface_) {
     cairo_surface_flush(surface_);
@@ -111,6 +119,24 @@ void Canvas::DrawRoundRect(double x, double y, double w, double h, double r, ARG
   cairo_stroke(cr_);
 }
 
+void Canvas::PaintRoundPath(double x, double y, double w, double h, double r, ARGB fill, ARGB stroke,
+                            double strokeWidth) {
+  if (!cr_ || w <= 0 || h <= 0) return;
+  cairo_save(cr_);
+  RoundPath(cr_, x, y, w, h, r);
+  if ((fill >> 24) != 0) {
+    SetColor(cr_, fill);
+    cairo_fill_preserve(cr_);
+  }
+  if (strokeWidth > 0 && (stroke >> 24) != 0) {
+    SetColor(cr_, stroke);
+    cairo_set_line_width(cr_, strokeWidth);
+    cairo_stroke_preserve(cr_);
+  }
+  cairo_new_path(cr_);
+  cairo_restore(cr_);
+}
+
 void Canvas::FillEllipse(double x, double y, double w, double h, ARGB color) {
   if (!cr_ || w <= 0 || h <= 0) return;
   SetColor(cr_, color);
@@ -163,19 +189,24 @@ void Canvas::DrawImage(const Image& image, const CRect& dest, const CRect& src, 
   DrawSurface(image.Pixels(), dest, src, alpha);
 }
 
-void Canvas::DrawSurface(const Surface& surface, const CRect& dest, const CRect& srcIn, BYTE alpha) {
-  if (!cr_ || !surface.IsValid() || dest.IsRectEmpty() || alpha == 0) return;
-  CRect src = srcIn.IsRectNull() ? CRect(0, 0, surface.Width(), surface.Height()) : srcIn;
+void Canvas::DrawSurface(const Surface& surface, const CRect& dest, const CRect& src, BYTE alpha) {
+  if (!surface.IsValid() || alpha == 0) return;
+  DrawNative(surface.Native(), dest, src, alpha / 255.0);
+}
+
+void Canvas::DrawNative(cairo_surface_t* surface, const CRect& dest, const CRect& srcIn, double opacity, Blend blend) {
+  if (!cr_ || !surface || dest.IsRectEmpty() || opacity <= 0) return;
+  const CRect bounds(0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
+  CRect src = srcIn.IsRectNull() ? bounds : srcIn;
+  if (src.IsRectEmpty()) return;
+  // A part reaching outside the image is cut to the image, scaled the same way.
   CRect inside;
-  if (!inside.IntersectRect(src, CRect(0, 0, surface.Width(), surface.Height())) || inside != src) {
-    // A part reaching outside the image is cut to the image, scaled the same way.
-    if (inside.IsRectEmpty()) return;
-  }
+  if (!inside.IntersectRect(src, bounds)) return;
   double sx = static_cast<double>(dest.Width()) / src.Width();
   double sy = static_cast<double>(dest.Height()) / src.Height();
   // The part as a surface of its own, padded at its edges, so scaling samples nothing beyond it.
   cairo_surface_t* part =
-      cairo_surface_create_for_rectangle(surface.Native(), inside.left, inside.top, inside.Width(), inside.Height());
+      cairo_surface_create_for_rectangle(surface, inside.left, inside.top, inside.Width(), inside.Height());
   cairo_save(cr_);
   cairo_rectangle(cr_, dest.left + (inside.left - src.left) * sx, dest.top + (inside.top - src.top) * sy,
                   inside.Width() * sx, inside.Height() * sy);
@@ -187,10 +218,11 @@ void Canvas::DrawSurface(const Surface& surface, const CRect& dest, const CRect&
   cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
   bool unscaled = dest.Width() == src.Width() && dest.Height() == src.Height();
   cairo_pattern_set_filter(pat, unscaled ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-  if (alpha == 255) {
+  if (blend == Blend::Replace) cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  if (opacity >= 1.0) {
     cairo_paint(cr_);
   } else {
-    cairo_paint_with_alpha(cr_, alpha / 255.0);
+    cairo_paint_with_alpha(cr_, opacity);
   }
   cairo_restore(cr_);
   cairo_surface_destroy(part);

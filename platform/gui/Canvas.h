@@ -13,6 +13,7 @@
 #include "platform/gui/Types.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace DUI {
 
@@ -102,6 +103,10 @@ bool HasFamily(const std::string& family);
 class Canvas {
  public:
   explicit Canvas(Surface& target);
+  // Draws on a context someone else owns (a window's back buffer, a control's cache). Its
+  // state is saved here and restored when the canvas ends, so nothing set through the canvas
+  // leaks to the owner.
+  explicit Canvas(cairo_t* borrowed);
   ~Canvas();
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
@@ -122,6 +127,10 @@ class Canvas {
   // Rounded rectangle whose corner arcs have radius r.
   void FillRoundRect(double x, double y, double w, double h, double r, ARGB color);
   void DrawRoundRect(double x, double y, double w, double h, double r, ARGB color, double width = 1.0);
+  // The rounded outline as a path: filled with fill (nothing when its alpha is 0), then
+  // stroked along the path itself, the line centred on the outline (callers place hairlines
+  // on half pixels). No stroke when the width is 0 or the colour's alpha is 0.
+  void PaintRoundPath(double x, double y, double w, double h, double r, ARGB fill, ARGB stroke, double strokeWidth);
   void FillEllipse(double x, double y, double w, double h, ARGB color);
   void DrawEllipse(double x, double y, double w, double h, ARGB color, double width = 1.0);
   void DrawLine(double x1, double y1, double x2, double y2, ARGB color, double width = 1.0);
@@ -132,6 +141,11 @@ class Canvas {
   // strips never bleed into their neighbours. An empty src means the whole image.
   void DrawImage(const Image& image, const CRect& dest, const CRect& src = CRect(), BYTE alpha = 255);
   void DrawSurface(const Surface& surface, const CRect& dest, const CRect& src = CRect(), BYTE alpha = 255);
+  // The one implementation under both: a cairo image surface the caller keeps, with an
+  // opacity of 0 to 1. Replace writes the pixels (alpha included) instead of compositing.
+  enum class Blend { Over, Replace };
+  void DrawNative(cairo_surface_t* surface, const CRect& dest, const CRect& src, double opacity,
+                  Blend blend = Blend::Over);
 
   // Draws text into rect with the format; returns the height of the laid-out text (DT_CALCRECT:
   // measures only, and sets rect's right/bottom when given).
@@ -146,6 +160,7 @@ class Canvas {
  private:
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
+  bool borrowed_ = false;
 };
 
 }  // namespace DUI

@@ -2,7 +2,7 @@
 // the manager (background fallback, layered alpha fix-up, update merging).
 #include "tests/widgets/WidgetFixture.h"
 #include "platform/gui/Resource.h"
-#include "widgets/core/Picture.h"
+#include "platform/gui/Canvas.h"
 
 namespace wtest {
 namespace {
@@ -34,7 +34,7 @@ struct Canvas {
 
 // A 9 x 9 image: 3 x 3 blocks of distinct colours, so each part of a nine-grid with corner 3
 // shows where it landed.
-std::unique_ptr<Picture> GridImage() {
+std::unique_ptr<Image> GridImage() {
   static const ARGB colours[3][3] = {{0xFFFF0000, 0xFF00FF00, 0xFF0000FF},
                                      {0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF},
                                      {0xFF800000, 0xFF008000, 0xFF000080}};
@@ -44,7 +44,7 @@ std::unique_ptr<Picture> GridImage() {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) MRender::DrawColor(dc, CRect(c * 3, r * 3, c * 3 + 3, r * 3 + 3), Color(colours[r][c]));
   cairo_destroy(cr);
-  return std::make_unique<Picture>(s);
+  return std::make_unique<Image>(Surface::Adopt(s));
 }
 
 TEST(Render, NineGridKeepsCornersAndStretchesEdges) {
@@ -221,9 +221,9 @@ TEST_F(PaintTest, LibraryResourcesAndSkinImagesLoadIntoTheCache) {
   ImgResInfo* h = pm.AddImgResInfo(101, "png", 4, 0);
   ASSERT_NE(v, nullptr);
   ASSERT_NE(h, nullptr);
-  EXPECT_EQ(CSize(v->image->GetWidth(), v->image->GetHeight()), CSize(12, 72));
+  EXPECT_EQ(CSize(v->image->Width(), v->image->Height()), CSize(12, 72));
   EXPECT_EQ(v->frameWidth, 3);
-  EXPECT_EQ(CSize(h->image->GetWidth(), h->image->GetHeight()), CSize(22, 20));
+  EXPECT_EQ(CSize(h->image->Width(), h->image->Height()), CSize(22, 20));
   const ResourceData font = FindResource(106, "ttf");
   ASSERT_TRUE(font);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(font.data), 4), std::string("\0\1\0\0", 4)) << "a TrueType file";

@@ -3,7 +3,6 @@
 #include "widgets/core/MRender.h"
 #include "widgets/core/Manager.h"
 #include "widgets/core/PaintManager.h"
-#include "widgets/core/Picture.h"
 
 namespace DUI {
 

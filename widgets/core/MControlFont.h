@@ -7,7 +7,7 @@
 
 namespace DUI {
 
-class Picture;
+class Image;
 struct ImgResInfo;
 
 // What text drawing needs to know of a font.
@@ -51,7 +51,7 @@ class MControlFont : public MControl {
   void SetImageCount(int count) { if (count > 0) m_imageCount = count; }
   int GetImageCount() const { return m_imageCount; }
   CSize GetImageSize() const { return CSize(m_imageFrameWidth, m_imageHeight); }
-  Picture* GetImage() const { return m_image; }
+  Image* GetImage() const { return m_image; }
   // The face as a private font family known to the manager; empty when none.
   std::string GetFontFamily(const char* face);
   // The cached font description, made on first use from face, size and style.
@@ -77,7 +77,7 @@ class MControlFont : public MControl {
   int m_renderingHint = 5;
   FontSpec m_font;
   bool m_fontValid = false;
-  Picture* m_image = nullptr;
+  Image* m_image = nullptr;
   int m_imageFrameWidth = 0;
   int m_imageHeight = 0;
   int m_imageCount = 4;

@@ -1,47 +1,25 @@
 #include "widgets/core/MRender.h"
 
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <tuple>
 
-#include "platform/gui/Resource.h"
-#include "widgets/core/Picture.h"
+#include "platform/gui/Canvas.h"
+
+// Every operation draws through the platform's Canvas, borrowing the control's cairo context:
+// fills, images, shapes and text have one implementation for the whole library.
 
 namespace DUI {
 
 namespace {
 
-void SetSource(cairo_t* cr, Color c) {
-  cairo_set_source_rgba(cr, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
-}
-
-PangoFontDescription* MakeFont(const FontSpec& font) {
-  PangoFontDescription* desc = pango_font_description_new();
-  pango_font_description_set_family(desc, font.face.empty() ? "Open Sans" : font.face.c_str());
-  pango_font_description_set_absolute_size(desc, std::max(font.size, 1) * PANGO_SCALE);
-  if (font.style & FontStyleBold) pango_font_description_set_weight(desc, PANGO_WEIGHT_BOLD);
-  if (font.style & FontStyleItalic) pango_font_description_set_style(desc, PANGO_STYLE_ITALIC);
-  return desc;
-}
-
-void ApplyDecorations(PangoLayout* layout, const FontSpec& font) {
-  if (!(font.style & (FontStyleUnderline | FontStyleStrikeout))) return;
-  PangoAttrList* attrs = pango_attr_list_new();
-  if (font.style & FontStyleUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-  if (font.style & FontStyleStrikeout) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-  pango_layout_set_attributes(layout, attrs);
-  pango_attr_list_unref(attrs);
-}
-
-// A scratch context for measuring text without a target.
-cairo_t* MeasureContext() {
-  thread_local cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  thread_local cairo_t* cr = cairo_create(surface);
-  return cr;
+Font ToFont(const FontSpec& spec) {
+  Font font;
+  font.face = spec.face.empty() ? "Open Sans" : spec.face;
+  font.pixelSize = std::max(spec.size, 1);
+  font.style = spec.style;
+  return font;
 }
 
 // Alpha of row i of n running from `from` to `to`.
@@ -62,27 +40,27 @@ void TransitionBounds(int a, int b, double& from, double& to) {
   }
 }
 
-}  // namespace
-
-std::unique_ptr<Picture> MRender::LoadImageFromFile(const std::string& path) { return Picture::FromFile(path); }
-
-std::unique_ptr<Picture> MRender::LoadImageFromFileEx(const std::string& path, int width, int height) {
-  std::unique_ptr<Picture> image = Picture::FromFile(path);
-  if (!image || (width == 0 && height == 0)) return image;
-  if (width <= 0 || height <= 0) return nullptr;
-  cairo_surface_t* thumb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t* cr = cairo_create(thumb);
-  cairo_scale(cr, static_cast<double>(width) / image->GetWidth(), static_cast<double>(height) / image->GetHeight());
-  cairo_set_source_surface(cr, image->GetSurface(), 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  return std::make_unique<Picture>(thumb);
+std::unique_ptr<Image> Owned(Image image) {
+  if (!image.IsValid()) return nullptr;
+  return std::make_unique<Image>(std::move(image));
 }
 
-std::unique_ptr<Picture> MRender::LoadImageFromIDResource(unsigned id, const std::string& type) {
-  const ResourceData res = FindResource(static_cast<int>(id), type.c_str());
-  if (!res) return nullptr;
-  return Picture::FromMemory(res.data, res.size);
+}  // namespace
+
+std::unique_ptr<Image> MRender::LoadImageFromFile(const std::string& path) { return Owned(Image::FromFile(path)); }
+
+std::unique_ptr<Image> MRender::LoadImageFromFileEx(const std::string& path, int width, int height) {
+  std::unique_ptr<Image> image = LoadImageFromFile(path);
+  if (!image || (width == 0 && height == 0)) return image;
+  if (width <= 0 || height <= 0) return nullptr;
+  Surface thumb(width, height);
+  Canvas canvas(thumb);
+  canvas.DrawImage(*image, CRect(0, 0, width, height));
+  return Owned(Image(std::move(thumb)));
+}
+
+std::unique_ptr<Image> MRender::LoadImageFromIDResource(unsigned id, const std::string& type) {
+  return Owned(Image::FromResource(static_cast<int>(id), type.c_str()));
 }
 
 cairo_surface_t* MRender::CreateARGB32Bitmap(int width, int height) {
@@ -92,60 +70,35 @@ cairo_surface_t* MRender::CreateARGB32Bitmap(int width, int height) {
 
 void MRender::BitBlt(HDC& dst, int x, int y, int w, int h, cairo_surface_t* src, int sx, int sy) {
   if (!dst || !src || w <= 0 || h <= 0) return;
-  cairo_save(dst);
-  cairo_rectangle(dst, x, y, w, h);
-  cairo_clip(dst);
-  cairo_set_operator(dst, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(dst, src, x - sx, y - sy);
-  cairo_paint(dst);
-  cairo_restore(dst);
+  Canvas(dst).DrawNative(src, CRect(x, y, x + w, y + h), CRect(sx, sy, sx + w, sy + h), 1.0, Canvas::Blend::Replace);
 }
 
 void MRender::FillSolidRect(HDC& dc, CRect rect, COLORREF color) { DrawColor(dc, rect, Color::FromCOLORREF(color)); }
 
 void MRender::DrawColor(HDC& dc, CRect rect, Color color) {
   if (!dc || color.GetA() == 0 || rect.IsRectEmpty()) return;
-  cairo_save(dc);
-  // A fill replaces the pixels, alpha included, as the native fill of a 32-bit bitmap does.
-  cairo_set_operator(dc, color.GetA() == 255 ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
-  SetSource(dc, color);
-  cairo_rectangle(dc, rect.left, rect.top, rect.Width(), rect.Height());
-  cairo_fill(dc);
-  cairo_restore(dc);
+  Canvas canvas(dc);
+  // An opaque fill replaces the pixels, alpha included, as the native fill of a 32-bit bitmap does.
+  if (color.GetA() == 255)
+    canvas.ClearRect(rect, color.GetValue());
+  else
+    canvas.FillRect(rect, color.GetValue());
 }
 
 void MRender::CheckAlphaColor(Color& color) {
   if (color.GetR() == 0 && color.GetG() == 0 && color.GetB() == 0) color = Color(color.GetA(), 0, 0, 1);
 }
 
-void MRender::DrawImage(HDC& dc, Picture* image, CRect dest, int sx, int sy, int sw, int sh, double alpha) {
-  if (!dc || !image || dest.IsRectEmpty() || sw <= 0 || sh <= 0) return;
-  // Scaling filters sample neighbours: the part is cut out as a surface of its own, so a
-  // stretched edge never picks up pixels of the next part.
-  cairo_surface_t* part = image->GetSurface();
-  const bool whole = sx == 0 && sy == 0 && sw == image->GetWidth() && sh == image->GetHeight();
-  if (!whole) part = cairo_surface_create_for_rectangle(image->GetSurface(), sx, sy, sw, sh);
-  cairo_save(dc);
-  cairo_rectangle(dc, dest.left, dest.top, dest.Width(), dest.Height());
-  cairo_clip(dc);
-  cairo_translate(dc, dest.left, dest.top);
-  cairo_scale(dc, static_cast<double>(dest.Width()) / sw, static_cast<double>(dest.Height()) / sh);
-  cairo_set_source_surface(dc, part, 0, 0);
-  cairo_pattern_set_extend(cairo_get_source(dc), CAIRO_EXTEND_PAD);
-  if (sw == dest.Width() && sh == dest.Height()) cairo_pattern_set_filter(cairo_get_source(dc), CAIRO_FILTER_NEAREST);
-  if (alpha >= 1.0)
-    cairo_paint(dc);
-  else
-    cairo_paint_with_alpha(dc, alpha);
-  cairo_restore(dc);
-  if (!whole) cairo_surface_destroy(part);
+void MRender::DrawImage(HDC& dc, Image* image, CRect dest, int sx, int sy, int sw, int sh, double alpha) {
+  if (!dc || !image || !image->IsValid() || dest.IsRectEmpty() || sw <= 0 || sh <= 0) return;
+  Canvas(dc).DrawNative(image->Pixels().Native(), dest, CRect(sx, sy, sx + sw, sy + sh), alpha);
 }
 
-void MRender::DrawImageFrame(HDC& dc, Picture* image, CRect dest, int sx, int sy, int sw, int sh, int corner) {
+void MRender::DrawImageFrame(HDC& dc, Image* image, CRect dest, int sx, int sy, int sw, int sh, int corner) {
   DrawImageFrameMID(dc, image, dest, sx, sy, sw, sh, corner, corner, corner, corner);
 }
 
-void MRender::DrawImageFrameMID(HDC& dc, Picture* image, CRect dest, int sx, int sy, int sw, int sh, int left,
+void MRender::DrawImageFrameMID(HDC& dc, Image* image, CRect dest, int sx, int sy, int sw, int sh, int left,
                                 int top, int right, int bottom) {
   if (!image || dest.IsRectEmpty()) return;
   // Margins never exceed the source or the destination.
@@ -183,113 +136,17 @@ CPoint MRender::GetOriginPoint(CRect area, int itemW, int itemH, unsigned h, uns
   return CPoint(pt.x + area.left, pt.y + area.top + 2);
 }
 
-namespace {
-
-// Text layouts are costly to make; one per thread is reused, with its font descriptions
-// cached by face, size and style.
-struct TextEngine {
-  PangoContext* context = nullptr;
-  PangoLayout* layout = nullptr;
-  std::map<std::tuple<std::string, int, int>, PangoFontDescription*> fonts;
-  TextEngine() {
-    context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    layout = pango_layout_new(context);
-  }
-  ~TextEngine() {
-    for (auto& f : fonts) pango_font_description_free(f.second);
-    g_object_unref(layout);
-    g_object_unref(context);
-  }
-  PangoLayout* Prepare(cairo_t* cr, const FontSpec& font, const char* text) {
-    if (cr) pango_cairo_update_context(cr, context);
-    pango_layout_context_changed(layout);
-    auto key = std::make_tuple(font.face, font.size, font.style & (FontStyleBold | FontStyleItalic));
-    auto it = fonts.find(key);
-    if (it == fonts.end()) it = fonts.emplace(key, MakeFont(font)).first;
-    pango_layout_set_font_description(layout, it->second);
-    pango_layout_set_attributes(layout, nullptr);
-    ApplyDecorations(layout, font);
-    pango_layout_set_text(layout, text, -1);
-    pango_layout_set_width(layout, -1);
-    pango_layout_set_height(layout, -1);
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-    return layout;
-  }
-};
-
-TextEngine& Engine() {
-  thread_local TextEngine engine;
-  return engine;
-}
-
-}  // namespace
-
 int MRender::DrawTextW(HDC& dc, CRect rect, const char* text, Color color, const FontSpec& font, unsigned format) {
   if (!text || !dc) return 0;
-  PangoLayout* layout = Engine().Prepare(dc, font, text);
-  pango_layout_set_width(layout, std::max(rect.Width(), 0) * PANGO_SCALE);
-  if (format & DT_SINGLELINE) {
-    pango_layout_set_height(layout, 0);
-    pango_layout_set_ellipsize(layout, (format & DT_END_ELLIPSIS) ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
-  } else {
-    pango_layout_set_wrap(layout, (format & DT_WORDBREAK) ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR);
-  }
-  const unsigned h = format & 3;
-  pango_layout_set_alignment(layout, h == DT_CENTER ? PANGO_ALIGN_CENTER : h == DT_RIGHT ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
-  int tw = 0, th = 0;
-  pango_layout_get_pixel_size(layout, &tw, &th);
-  int y = rect.top;
-  if (format & DT_VCENTER)
-    y = rect.top + (rect.Height() - th) / 2;
-  else if (format & DT_BOTTOM)
-    y = rect.bottom - th;
-  cairo_save(dc);
-  cairo_rectangle(dc, rect.left, rect.top, rect.Width(), rect.Height());
-  cairo_clip(dc);
-  SetSource(dc, color);
-  cairo_move_to(dc, rect.left, y);
-  pango_cairo_show_layout(dc, layout);
-  cairo_restore(dc);
-  return th;
+  return Canvas(dc).DrawText(text, rect, ToFont(font), color.GetValue(), format);
 }
 
-CSize MRender::GetTextBounds(const FontSpec& font, const std::string& text) {
-  PangoLayout* layout = Engine().Prepare(MeasureContext(), font, text.c_str());
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
-  const double width = static_cast<double>(logical.width) / PANGO_SCALE;
-  const double height = static_cast<double>(logical.height) / PANGO_SCALE;
-  const int whole = static_cast<int>(height);
-  return CSize(static_cast<int>(std::ceil(width)), height > whole ? whole + 4 : whole + 1);
-}
+CSize MRender::GetTextBounds(const FontSpec& font, const std::string& text) { return Text::Bounds(text, ToFont(font)); }
 
 void MRender::DrawGradient(HDC& dc, CRect rect, Color from, Color to, bool vertical) {
   if (!dc || rect.IsRectEmpty()) return;
-  cairo_pattern_t* p = vertical ? cairo_pattern_create_linear(0, rect.top, 0, rect.bottom)
-                                : cairo_pattern_create_linear(rect.left, 0, rect.right, 0);
-  cairo_pattern_add_color_stop_rgba(p, 0, from.GetR() / 255.0, from.GetG() / 255.0, from.GetB() / 255.0, from.GetA() / 255.0);
-  cairo_pattern_add_color_stop_rgba(p, 1, to.GetR() / 255.0, to.GetG() / 255.0, to.GetB() / 255.0, to.GetA() / 255.0);
-  cairo_save(dc);
-  cairo_set_source(dc, p);
-  cairo_rectangle(dc, rect.left, rect.top, rect.Width(), rect.Height());
-  cairo_fill(dc);
-  cairo_restore(dc);
-  cairo_pattern_destroy(p);
+  Canvas(dc).FillGradient(rect, from.GetValue(), to.GetValue(), vertical);
 }
-
-namespace {
-void RoundPath(cairo_t* cr, double x, double y, double w, double h, double r) {
-  r = std::max(0.0, std::min(r, std::min(w, h) / 2));
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
-}  // namespace
 
 void MRender::DrawRoundRectange(HDC& dc, double x, double y, double w, double h, double radius, Color fill) {
   DrawRoundRectange(dc, x, y, w, h, radius, fill, Color(0), 0, true);
@@ -303,94 +160,57 @@ void MRender::DrawRoundRectange(HDC& dc, double x, double y, double w, double h,
 void MRender::DrawRoundRectange(HDC& dc, double x, double y, double w, double h, double radius, Color fill,
                                 Color border, double borderWidth, bool filled) {
   if (!dc || w <= 0 || h <= 0) return;
-  cairo_save(dc);
-  RoundPath(dc, x, y, w, h, radius);
-  if (filled) {
-    SetSource(dc, fill);
-    cairo_fill_preserve(dc);
-  }
-  if (borderWidth > 0 && border.GetA() != 0) {
-    SetSource(dc, border);
-    cairo_set_line_width(dc, borderWidth);
-    cairo_stroke_preserve(dc);
-  }
-  cairo_new_path(dc);
-  cairo_restore(dc);
+  Canvas(dc).PaintRoundPath(x, y, w, h, radius, filled ? fill.GetValue() : 0, border.GetValue(), borderWidth);
 }
 
 void MRender::DrawRectangle(HDC& dc, CRect rect, Color color, double width) {
   if (!dc || rect.IsRectEmpty() || width <= 0) return;
-  cairo_save(dc);
-  SetSource(dc, color);
-  cairo_set_line_width(dc, width);
-  cairo_rectangle(dc, rect.left + width / 2, rect.top + width / 2, rect.Width() - width, rect.Height() - width);
-  cairo_stroke(dc);
-  cairo_restore(dc);
+  Canvas(dc).DrawRect(rect, color.GetValue(), width);
 }
 
-int MRender::DrawVerticalTransition(HDC& dst, cairo_surface_t* src, CRect dstRect, CRect srcRect, int a, int b) {
+namespace {
+
+// One constant alpha per row (or column) of the source, copied unblended where it is opaque.
+int DrawRamp(HDC& dst, cairo_surface_t* src, CRect dstRect, CRect srcRect, int a, int b, bool vertical) {
   if (!dst || !src) return 0;
   double from, to;
   TransitionBounds(a, b, from, to);
-  const int rows = std::min(dstRect.Height(), srcRect.Height());
   const int w = std::min(dstRect.Width(), srcRect.Width());
+  const int h = std::min(dstRect.Height(), srcRect.Height());
+  const int steps = vertical ? h : w;
   int alpha = static_cast<int>(from);
-  cairo_save(dst);
-  for (int i = 0; i < rows; ++i) {
-    alpha = std::clamp(RampAlpha(from, to, i, rows), 0, 255);
-    cairo_save(dst);
-    cairo_rectangle(dst, dstRect.left, dstRect.top + i, w, 1);
-    cairo_clip(dst);
-    cairo_set_source_surface(dst, src, dstRect.left - srcRect.left, dstRect.top - srcRect.top);
-    if (alpha >= 255) {
-      cairo_set_operator(dst, CAIRO_OPERATOR_SOURCE);
-      cairo_paint(dst);
-    } else {
-      cairo_paint_with_alpha(dst, alpha / 255.0);
-    }
-    cairo_restore(dst);
+  Canvas canvas(dst);
+  for (int i = 0; i < steps; ++i) {
+    alpha = std::clamp(RampAlpha(from, to, i, steps), 0, 255);
+    const CRect d = vertical ? CRect(dstRect.left, dstRect.top + i, dstRect.left + w, dstRect.top + i + 1)
+                             : CRect(dstRect.left + i, dstRect.top, dstRect.left + i + 1, dstRect.top + h);
+    const CRect s = vertical ? CRect(srcRect.left, srcRect.top + i, srcRect.left + w, srcRect.top + i + 1)
+                             : CRect(srcRect.left + i, srcRect.top, srcRect.left + i + 1, srcRect.top + h);
+    canvas.DrawNative(src, d, s, alpha / 255.0, alpha >= 255 ? Canvas::Blend::Replace : Canvas::Blend::Over);
   }
-  cairo_restore(dst);
   return alpha;
+}
+
+}  // namespace
+
+int MRender::DrawVerticalTransition(HDC& dst, cairo_surface_t* src, CRect dstRect, CRect srcRect, int a, int b) {
+  return DrawRamp(dst, src, dstRect, srcRect, a, b, true);
 }
 
 int MRender::DrawHorizontalTransition(HDC& dst, cairo_surface_t* src, CRect dstRect, CRect srcRect, int a, int b) {
-  if (!dst || !src) return 0;
-  double from, to;
-  TransitionBounds(a, b, from, to);
-  const int cols = std::min(dstRect.Width(), srcRect.Width());
-  const int h = std::min(dstRect.Height(), srcRect.Height());
-  int alpha = static_cast<int>(from);
-  for (int i = 0; i < cols; ++i) {
-    alpha = std::clamp(RampAlpha(from, to, i, cols), 0, 255);
-    cairo_save(dst);
-    cairo_rectangle(dst, dstRect.left + i, dstRect.top, 1, h);
-    cairo_clip(dst);
-    cairo_set_source_surface(dst, src, dstRect.left - srcRect.left, dstRect.top - srcRect.top);
-    if (alpha >= 255) {
-      cairo_set_operator(dst, CAIRO_OPERATOR_SOURCE);
-      cairo_paint(dst);
-    } else {
-      cairo_paint_with_alpha(dst, alpha / 255.0);
-    }
-    cairo_restore(dst);
-  }
-  return alpha;
+  return DrawRamp(dst, src, dstRect, srcRect, a, b, false);
 }
 
 void MRender::DrawRightBottomTransition(HDC& dst, cairo_surface_t* src, CRect rect, int size) {
   if (!dst || !src || size <= 0) return;
+  Canvas canvas(dst);
   for (int dy = 0; dy < size; ++dy)
     for (int dx = 0; dx < size; ++dx) {
       const int x = rect.right - size + dx, y = rect.bottom - size + dy;
       const double dist = std::hypot(rect.right - 1 - x, rect.bottom - 1 - y);
       const double alpha = (255 - 255 * std::min(dist, static_cast<double>(size)) / size) / 255.0;
-      cairo_save(dst);
-      cairo_rectangle(dst, x, y, 1, 1);
-      cairo_clip(dst);
-      cairo_set_source_surface(dst, src, rect.left, rect.top);
-      cairo_paint_with_alpha(dst, alpha);
-      cairo_restore(dst);
+      const CRect s(x - rect.left, y - rect.top, x - rect.left + 1, y - rect.top + 1);
+      canvas.DrawNative(src, CRect(x, y, x + 1, y + 1), s, alpha);
     }
 }
 

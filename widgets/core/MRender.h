@@ -1,27 +1,27 @@
 #pragma once
 // Static drawing operations the controls use: fills, image strips and nine-grids, text,
 // rounded shapes, gradients and the row/column transitions. Every target is a cairo context
-// on a 32-bit ARGB surface; colours are ARGB.
+// on a 32-bit ARGB surface; colours are ARGB. Each operation draws through a Canvas borrowing
+// that context, so the library has one drawing and text implementation.
 #include <memory>
 #include <string>
 
+#include "platform/gui/Canvas.h"
 #include "widgets/core/MControlFont.h"
 #include "widgets/core/Types.h"
 
 namespace DUI {
 
-class Picture;
-
 class MRender {
  public:
   MRender() = delete;
 
-  static std::unique_ptr<Picture> LoadImageFromFile(const std::string& path);
+  static std::unique_ptr<Image> LoadImageFromFile(const std::string& path);
   // A thumbnail of the given size; the image's own size when both are 0.
-  static std::unique_ptr<Picture> LoadImageFromFileEx(const std::string& path, int width, int height);
+  static std::unique_ptr<Image> LoadImageFromFileEx(const std::string& path, int width, int height);
   // A PNG resource compiled into the library (fromProgram is accepted for the interface; the
   // program's own images are files of the skin).
-  static std::unique_ptr<Picture> LoadImageFromIDResource(unsigned id, const std::string& type);
+  static std::unique_ptr<Image> LoadImageFromIDResource(unsigned id, const std::string& type);
 
   // A cleared top-down 32-bit surface; null for a non-positive size.
   static cairo_surface_t* CreateARGB32Bitmap(int width, int height);
@@ -34,11 +34,11 @@ class MRender {
   static void CheckAlphaColor(Color& color);
 
   // The source part (sx, sy, sw, sh) of the image scaled onto dest.
-  static void DrawImage(HDC& dc, Picture* image, CRect dest, int sx, int sy, int sw, int sh, double alpha = 1.0);
+  static void DrawImage(HDC& dc, Image* image, CRect dest, int sx, int sy, int sw, int sh, double alpha = 1.0);
   // Nine-grid: corners (corner x corner) unscaled, edges stretched along one axis, centre
   // stretched both ways.
-  static void DrawImageFrame(HDC& dc, Picture* image, CRect dest, int sx, int sy, int sw, int sh, int corner);
-  static void DrawImageFrameMID(HDC& dc, Picture* image, CRect dest, int sx, int sy, int sw, int sh, int left,
+  static void DrawImageFrame(HDC& dc, Image* image, CRect dest, int sx, int sy, int sw, int sh, int corner);
+  static void DrawImageFrameMID(HDC& dc, Image* image, CRect dest, int sx, int sy, int sw, int sh, int left,
                                 int top, int right, int bottom);
 
   // Offset of an item inside an area: horizontal 1 centres, 2 right-aligns; vertical 4

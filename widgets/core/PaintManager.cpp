@@ -1,9 +1,6 @@
 #include "widgets/core/PaintManager.h"
 
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
-#include <pango/pangocairo.h>
-#include <pango/pangofc-fontmap.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +11,7 @@
 #include <thread>
 
 #include "base/Trace.h"
+#include "platform/gui/Canvas.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/Native.h"
 #include "platform/gui/Resource.h"
@@ -24,7 +22,6 @@
 #include "widgets/core/MTooltipWnd.h"
 #include "widgets/core/MWindow.h"
 #include "widgets/core/Manager.h"
-#include "widgets/core/Picture.h"
 #include "widgets/core/ProgramFolder.h"
 
 namespace DUI {
@@ -48,66 +45,34 @@ bool FileExists(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
-// Makes a font file known to text drawing for the whole process; returns its family name.
+// Registration is process-wide and costly (every registration invalidates the text caches):
+// each file and each library resource is registered once per process, through Fonts.
+std::mutex& FontRegistryLock() {
+  static std::mutex m;
+  return m;
+}
+
+// The family name a font file brings; empty when it is no font.
 std::string RegisterFontFile(const std::string& path) {
-  static std::mutex lock;
-  std::lock_guard<std::mutex> guard(lock);
-  int count = 0;
-  FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &count);
-  if (!pattern) return std::string();
-  FcChar8* family = nullptr;
-  std::string name;
-  if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch && family)
-    name = reinterpret_cast<const char*>(family);
-  FcPatternDestroy(pattern);
-  if (name.empty()) return name;
-  if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()))) {
-    PangoFontMap* map = pango_cairo_font_map_get_default();
-    if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
-  }
-  return name;
+  std::lock_guard<std::mutex> guard(FontRegistryLock());
+  static std::map<std::string, std::string> done;
+  auto it = done.find(path);
+  if (it != done.end()) return it->second;
+  const std::vector<std::string> families = Fonts::AddFile(path);
+  if (families.empty()) return std::string();
+  return done[path] = families.front();
 }
 
-// Whether an installed font family of that name exists.
-bool InstalledFamily(const std::string& face) {
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(face.c_str()));
-  if (!pattern) return false;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  bool found = false;
-  if (match) {
-    FcChar8* family = nullptr;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
-      if (strcasecmp(reinterpret_cast<const char*>(family), face.c_str()) == 0) found = true;
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return found;
-}
-
-// A library font resource as a file that fontconfig can load; written once per process.
-std::string ResourceFontFile(unsigned id) {
+std::string RegisterResourceFont(unsigned id) {
+  std::lock_guard<std::mutex> guard(FontRegistryLock());
+  static std::map<unsigned, std::string> done;
+  auto it = done.find(id);
+  if (it != done.end()) return it->second;
   const ResourceData res = FindResource(static_cast<int>(id), "TTF");
   if (!res) return std::string();
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::filesystem::path dir = std::filesystem::path(runtime && *runtime ? runtime : "/tmp") /
-                              ("lumet-fonts-" + std::to_string(getuid()));
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  const std::filesystem::path file = dir / ("resource-" + std::to_string(id) + ".ttf");
-  if (std::filesystem::file_size(file, ec) != res.size) {
-    const std::filesystem::path tmp = dir / ("resource-" + std::to_string(id) + "." + std::to_string(getpid()));
-    {
-      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(res.data), static_cast<std::streamsize>(res.size));
-      if (!out) return std::string();
-    }
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) return std::string();
-  }
-  return file.string();
+  const std::vector<std::string> families = Fonts::AddData(res.data, res.size);
+  if (families.empty()) return std::string();
+  return done[id] = families.front();
 }
 
 }  // namespace
@@ -348,13 +313,13 @@ void PaintManager::SetBackColor(COLORREF back, COLORREF border) {
 // --- image cache and fonts -----------------------------------------------------------------
 
 ImgResInfo* PaintManager::CacheStrip(std::map<std::string, std::unique_ptr<ImgResInfo>>& map, const std::string& key,
-                                     std::unique_ptr<Picture> image, int count, const std::string& file, unsigned id) {
+                                     std::unique_ptr<Image> image, int count, const std::string& file, unsigned id) {
   if (!image) return nullptr;
   auto info = std::make_unique<ImgResInfo>();
   info->image = image.get();
   info->count = count;
-  info->frameWidth = image->GetWidth() / count;
-  info->height = image->GetHeight();
+  info->frameWidth = image->Width() / count;
+  info->height = image->Height();
   info->file = file;
   info->resId = id;
   m_ownedImages.push_back(std::move(image));
@@ -407,23 +372,25 @@ std::string PaintManager::AddTempFont(const std::string& face, const std::string
 }
 
 std::string PaintManager::AddTempFont(const std::string& face, unsigned resourceId) {
-  const std::string path = ResourceFontFile(resourceId);
-  return path.empty() ? std::string() : AddTempFont(face, path);
+  const std::string family = RegisterResourceFont(resourceId);
+  if (family.empty()) return family;
+  Lock lock(m_fontLock);
+  m_tempFonts[face] = family;
+  return family;
 }
 
 std::string PaintManager::FindTempFont(const std::string& face) {
   Lock lock(m_fontLock);
   auto it = m_tempFonts.find(face);
   if (it != m_tempFonts.end()) return it->second;
-  if (face.empty() || !InstalledFamily(face)) return std::string();
+  if (face.empty() || !Fonts::HasFamily(face)) return std::string();
   m_tempFonts[face] = face;
   return face;
 }
 
 int PaintManager::AddGDITempFont(unsigned resourceId, const std::string& type) {
   if (!FindResource(static_cast<int>(resourceId), type.c_str())) return 0;
-  const std::string path = ResourceFontFile(resourceId);
-  if (path.empty() || RegisterFontFile(path).empty()) return 0;
+  if (RegisterResourceFont(resourceId).empty()) return 0;
   Lock lock(m_fontLock);
   m_gdiFonts.push_back(resourceId);
   return 1;
@@ -1130,11 +1097,11 @@ void PaintManager::Render(CRect update) {
   }
   if (m_bkImage) {
     if (m_backMode == BACK_MODE_NINEGRID)
-      MRender::DrawImageFrame(dc, m_bkImage.get(), client, 0, 0, m_bkImage->GetWidth(), m_bkImage->GetHeight(),
+      MRender::DrawImageFrame(dc, m_bkImage.get(), client, 0, 0, m_bkImage->Width(), m_bkImage->Height(),
                               m_backCorner);
     else
-      MRender::DrawImage(dc, m_bkImage.get(), CRect(0, 0, m_bkImage->GetWidth(), m_bkImage->GetHeight()), 0, 0,
-                         m_bkImage->GetWidth(), m_bkImage->GetHeight());
+      MRender::DrawImage(dc, m_bkImage.get(), CRect(0, 0, m_bkImage->Width(), m_bkImage->Height()), 0, 0,
+                         m_bkImage->Width(), m_bkImage->Height());
   } else {
     CRect inner = client;
     inner.DeflateRect(1, 1);

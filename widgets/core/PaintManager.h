@@ -21,13 +21,13 @@ namespace DUI {
 
 class MWindow;
 class MObject;
-class Picture;
+class Image;
 class MAirBladder;
 class MTooltipWnd;
 
 // One cached image strip.
 struct ImgResInfo {
-  Picture* image = nullptr;
+  Image* image = nullptr;
   int frameWidth = 0;  // image width / frame count
   int height = 0;
   int count = 1;
@@ -229,7 +229,7 @@ class PaintManager : public CMTimer {
   void ForgetPointers(MControl* control, bool alsoFocus);
   UINT NextEventId();
   ImgResInfo* CacheStrip(std::map<std::string, std::unique_ptr<ImgResInfo>>& map, const std::string& key,
-                         std::unique_ptr<Picture> image, int count, const std::string& file, unsigned id);
+                         std::unique_ptr<Image> image, int count, const std::string& file, unsigned id);
 
   MWindow* m_owner = nullptr;
   bool m_initialised = false;
@@ -240,7 +240,7 @@ class PaintManager : public CMTimer {
   CRect m_captionRect;
   CSize m_minTrack, m_maxTrack;
   int m_layered = 0;
-  std::unique_ptr<Picture> m_bkImage;
+  std::unique_ptr<Image> m_bkImage;
   int m_progress = 0, m_progressTarget = 0;
   std::string m_overlayFont = "Open Sans Semibold";
   CRect m_overlayRect;
@@ -273,7 +273,7 @@ class PaintManager : public CMTimer {
   int m_caretVisible = 0, m_caretShown = 0;
   MControl* m_caretOwner = nullptr;
   std::map<std::string, std::unique_ptr<ImgResInfo>> m_imagesByName, m_imagesByProgramId, m_imagesByLibraryId;
-  std::vector<std::unique_ptr<Picture>> m_ownedImages;
+  std::vector<std::unique_ptr<Image>> m_ownedImages;
   std::vector<TimerRecord> m_timers;
   std::map<std::string, std::string> m_tempFonts;
   std::vector<unsigned> m_gdiFonts;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/gui/Canvas.h"
 #include "platform/gui/Types.h"
 
 typedef struct _cairo cairo_t;
@@ -50,12 +51,7 @@ constexpr CRect RectUnion(const CRect& a, const CRect& b) {
   return CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom));
 }
 
-// Font style bits of text drawing.
-enum FontStyle : int { FontStyleRegular = 0, FontStyleBold = 1, FontStyleItalic = 2, FontStyleUnderline = 4, FontStyleStrikeout = 8 };
-
-// Horizontal and vertical text alignment values.
-enum : unsigned { DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_TOP = 0, DT_VCENTER = 4, DT_BOTTOM = 8,
-                  DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_END_ELLIPSIS = 0x8000 };
+// Font style bits and text format flags (DT_*) come with the platform's Canvas.
 
 // Notification codes that controls report to their parents.
 enum NotifyCode : unsigned {
