@@ -109,6 +109,7 @@ const char* FlashOutcomeName(FlashOutcome outcome) {
     case FlashOutcome::NoMouse: return "no bootloader interface";
     case FlashOutcome::EnterRefused: return "enter report refused";
     case FlashOutcome::TransferIncomplete: return "transfer ended early";
+    case FlashOutcome::Kept: return "kept";
   }
   return "?";
 }
@@ -120,7 +121,7 @@ std::string FirmwareImageName(const std::string& version) {
   return "firmware-" + version + ".bin";
 }
 std::string FirmwarePackageAddress(const std::string& address, const std::string& version) {
-  return address + "//mouse//" + FirmwarePackageName(version);
+  return JoinAddress(JoinAddress(address, "mouse"), FirmwarePackageName(version));
 }
 
 bool RemoveUpdateTempFolder(const std::string& user_data_folder) {
@@ -170,12 +171,12 @@ HidDevice* DeviceManagerFirmwareTarget::OpenBootloader() {
 
 void DeviceManagerFirmwareTarget::Pause(int milliseconds) { manager_.Pause(milliseconds); }
 
-FlashOutcome FlashFirmware(const FlashRequest& request, FirmwareTarget& target) {
+FlashResult FlashFirmware(const FlashRequest& request, FirmwareTarget& target) {
   auto show = [&](int text, int percent) { ShowFlashProgress(request.dialog, text, percent); };
   auto stop = [&](FlashOutcome outcome) {
     base::Trace(base::TraceLevel::Warning, "firmware update %s stopped: %s",
                 request.version.c_str(), FlashOutcomeName(outcome));
-    return outcome;
+    return FlashResult{outcome, {}};
   };
   show(kTextFlashDownloading, 5);
   // The version names files: only a well-formed one may.
@@ -190,6 +191,12 @@ FlashOutcome FlashFirmware(const FlashRequest& request, FirmwareTarget& target) 
   ::unlink(package_file.c_str());
   if (request.http->DownloadFile(address, package_file, request.owner) != kHttpOk)
     return stop(FlashOutcome::NoPackage);
+  if (!request.http->LastTransferWasVerifiedHttps()) {
+    base::Trace(base::TraceLevel::Warning,
+                "firmware update: %s came over plain HTTP and was not flashed; it lies at %s",
+                package.c_str(), package_file.c_str());
+    return FlashResult{FlashOutcome::Kept, package_file};
+  }
   show(kTextFlashExtracting, 7);
 
   ExtractReport report;
@@ -244,7 +251,7 @@ FlashOutcome FlashFirmware(const FlashRequest& request, FirmwareTarget& target) 
   // Claim completion only when it happened; otherwise the last progress stays showing.
   if (outcome != FlashOutcome::Done) return stop(outcome);
   show(kTextFlashDone, 100);
-  return FlashOutcome::Done;
+  return FlashResult{};
 }
 
 }  // namespace tavrick

@@ -55,8 +55,14 @@ enum class FlashOutcome {
   NoMouse,             // no bootloader interface of the current mouse
   EnterRefused,        // the bootloader did not take the enter report
   TransferIncomplete,  // a data report was not delivered; the bootloader was left
+  Kept,                // the package came over plain HTTP: kept on disk, not flashed
 };
 const char* FlashOutcomeName(FlashOutcome outcome);
+
+struct FlashResult {
+  FlashOutcome outcome = FlashOutcome::Done;
+  std::string kept_path;  // with Kept: where the package lies
+};
 
 // What FlashFirmware needs from the device layer.
 class FirmwareTarget {
@@ -110,13 +116,18 @@ struct FlashRequest {
   DownloadProgressSink* owner = nullptr;  // receives the download percent (1694)
 };
 
-// Command 27. Only an image that was extracted completely and read in full is flashed;
-// success (text 593 at 100 %) is shown only when the whole image went out.
-FlashOutcome FlashFirmware(const FlashRequest& request, FirmwareTarget& target);
+// Command 27. Only a package that came over verified HTTPS, every hop of it, is unpacked and
+// flashed, as only such an installer is started: over plain HTTP anyone on the path could
+// have replaced it, and the archive's CRC checks only against the archive itself. Such a
+// package is kept where it was downloaded (outcome Kept with its path), for the user to
+// look at and flash knowingly (`tavrick-hid --flash`). Only an image that was extracted
+// completely and read in full is flashed; success (text 593 at 100 %) is shown only when
+// the whole image went out.
+FlashResult FlashFirmware(const FlashRequest& request, FirmwareTarget& target);
 
 std::string FirmwarePackageName(const std::string& version);  // firmware-%s.zip
 std::string FirmwareImageName(const std::string& version);    // firmware-%s.bin
-// "<address>//mouse//<package>".
+// "<address>/mouse/<package>", joined by single slashes (JoinAddress).
 std::string FirmwarePackageAddress(const std::string& address, const std::string& version);
 
 // Deletes the update's temporary folder with everything in it, never following links and

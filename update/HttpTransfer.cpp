@@ -67,17 +67,49 @@ bool OpenRequest(CurlHandle& h, const HttpOptions& options, const std::string& a
   return true;
 }
 
+void SetDeadline(CURL* c, long milliseconds) {
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, std::max(1L, milliseconds));
+}
+
 long ResponseCode(CURL* c) {
   long code = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
   return code;
 }
 
-bool EndedAtHttps(CURL* c) {
-  char* url = nullptr;
-  curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &url);
-  return url && std::strncmp(url, "https://", 8) == 0;
-}
+// Watches the status line of every response, the redirects' included, and notes a hop that
+// was not https. The status line comes before anything of that hop's body.
+struct HopCheck {
+  CURL* curl = nullptr;
+  int hops = 0;
+  bool plain_hop = false;
+
+  static size_t Header(char* data, size_t size, size_t count, void* user) {
+    auto* h = static_cast<HopCheck*>(user);
+    size_t n = size * count;
+    if (n >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+      ++h->hops;
+      char* url = nullptr;
+      curl_easy_getinfo(h->curl, CURLINFO_EFFECTIVE_URL, &url);
+      if (!url || std::strncmp(url, "https://", 8) != 0) h->plain_hop = true;
+    }
+    return n;
+  }
+
+  void Attach(CURL* c) {
+    curl = c;
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &HopCheck::Header);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
+  }
+
+  // Every hop https; certificate checks are always on, so an https hop that answered was
+  // verified, and the final verification result says so once more.
+  bool AllVerifiedHttps() const {
+    long verify = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verify) != CURLE_OK) return false;
+    return hops > 0 && !plain_hop && verify == 0;
+  }
+};
 
 // --- FetchText ---------------------------------------------------------------------------
 
@@ -248,6 +280,15 @@ class FileDownload {
 
 }  // namespace
 
+long FileDeadlineMs(const HttpOptions& options) {
+  if (options.file_deadline_ms > 0) return options.file_deadline_ms;
+  constexpr uint64_t kFloorBytesPerSecond = 128 * 1024;
+  constexpr uint64_t kMostMs = 30ull * 60 * 1000;
+  uint64_t ms = 60000 + options.max_file_bytes / kFloorBytesPerSecond * 1000 +
+                options.max_file_bytes % kFloorBytesPerSecond * 1000 / kFloorBytesPerSecond;
+  return static_cast<long>(std::min(ms, kMostMs));
+}
+
 HttpTransfer::HttpTransfer(HttpOptions options) : options_(std::move(options)) {}
 
 void HttpTransfer::Post(DownloadProgressSink* sink, int percent) {
@@ -262,6 +303,9 @@ int HttpTransfer::FetchText(const std::string& address, std::string& text) {
   CurlHandle h;
   if (!OpenRequest(h, options_, address)) return kHttpNoSession;
   TextState state{h.curl, options_.max_text_bytes, {}, false};
+  HopCheck hops;
+  hops.Attach(h.curl);
+  SetDeadline(h.curl, options_.text_deadline_ms);
   curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, TextWrite);
   curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &state);
   curl_easy_setopt(h.curl, CURLOPT_MAXFILESIZE_LARGE,
@@ -273,7 +317,7 @@ int HttpTransfer::FetchText(const std::string& address, std::string& text) {
                 address.c_str(), curl_easy_strerror(rc), status);
     return kHttpFailed;
   }
-  last_https_ = EndedAtHttps(h.curl);
+  last_https_ = hops.AllVerifiedHttps();
   text = base::Utf16ToUtf8(base::Utf8ToUtf16(state.body));
   return kHttpOk;
 }
@@ -287,6 +331,9 @@ int HttpTransfer::DownloadFile(const std::string& address, const std::string& pa
   Post(sink, 2);
   FileDownload download(*this, h.curl, path, sink, options_.max_file_bytes,
                         &HttpTransfer::Post);
+  HopCheck hops;
+  hops.Attach(h.curl);
+  SetDeadline(h.curl, FileDeadlineMs(options_));
   curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, &FileDownload::Write);
   curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &download);
   curl_easy_setopt(h.curl, CURLOPT_MAXFILESIZE_LARGE,
@@ -297,9 +344,12 @@ int HttpTransfer::DownloadFile(const std::string& address, const std::string& pa
                 address.c_str(), curl_easy_strerror(rc), ResponseCode(h.curl),
                 download.reason() ? ", " : "", download.reason() ? download.reason() : "");
     download.Discard();
+    // An older file of that name would pass for this download with a caller that looks for
+    // the file; the transfer only removes what it created itself before this point.
+    ::unlink(path.c_str());
     return kHttpFailed;
   }
-  last_https_ = EndedAtHttps(h.curl);
+  last_https_ = hops.AllVerifiedHttps();
   Post(sink, 100);
   return kHttpOk;
 }

@@ -22,10 +22,20 @@ struct HttpOptions {
   long connect_timeout_ms = 30000;
   // A transfer that moves no byte for this long is abandoned.
   long stall_timeout_ms = 60000;
+  // Every transfer ends by its deadline, redirects included, however steadily a slow server
+  // keeps trickling bytes: the stall limit alone lets one byte a second hold the worker for
+  // hours. A version text gets this long.
+  long text_deadline_ms = 20000;
+  // A package gets this long; 0 scales the deadline to max_file_bytes (FileDeadlineMs).
+  long file_deadline_ms = 0;
   // Bodies beyond these sizes are refused and the transfer aborted.
   uint64_t max_text_bytes = 4096;
   uint64_t max_file_bytes = 256ull * 1024 * 1024;
 };
+
+// The deadline of a package download: file_deadline_ms when set, otherwise one minute plus
+// the time the largest allowed body takes at 128 KiB/s, and never more than 30 minutes.
+long FileDeadlineMs(const HttpOptions& options);
 
 // Result codes of both transfers.
 inline constexpr int kHttpOk = 1;
@@ -44,12 +54,15 @@ class HttpTransfer {
   int FetchText(const std::string& address, std::string& text);
 
   // GETs the address into the file at `path`, posting progress to `sink` (may be null).
-  // 1 success; 0 no session; -1 any failure, after which no file is left at `path`.
+  // 1 success; 0 no session; -1 any failure, after which no file is left at `path` (an
+  // older file of that name is gone too, so a caller that looks for the file never finds a
+  // stale one).
   int DownloadFile(const std::string& address, const std::string& path,
                    DownloadProgressSink* sink);
 
-  // True when the last successful transfer ended at an https address (after any redirect),
-  // with the certificate verified.
+  // True when the last transfer succeeded and every hop of it, the first request and each
+  // redirect, was https with a verified certificate. A redirect from http to https is not
+  // enough: whoever answered the plain first request chose where the second one went.
   bool LastTransferWasVerifiedHttps() const { return last_https_; }
   // The last posted percent (0 at construction).
   int LastPostedPercent() const { return last_percent_; }

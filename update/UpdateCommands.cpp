@@ -92,7 +92,7 @@ void UpdateCommands::InstallSoftware() {
   InstallSoftwareUpdate(http_, address, folder, state, hooks_);
 }
 
-FlashOutcome UpdateCommands::Flash(const std::function<void(int)>& pause) {
+FlashResult UpdateCommands::Flash(const std::function<void(int)>& pause) {
   FlashRequest request;
   FirmwareTarget* target;
   {
@@ -105,12 +105,13 @@ FlashOutcome UpdateCommands::Flash(const std::function<void(int)>& pause) {
   request.http = &http_;
   request.dialog = &hooks_;
   request.owner = &hooks_;
-  FlashOutcome outcome = FlashOutcome::NoMouse;
-  if (target) outcome = FlashFirmware(request, *target);
+  FlashResult result{FlashOutcome::NoMouse, {}};
+  if (target) result = FlashFirmware(request, *target);
   pause(100);
   hooks_.CloseFlashDialog();
   pause(100);
-  return outcome;
+  if (result.outcome == FlashOutcome::Kept) hooks_.ShowFirmwareKept(result.kept_path);
+  return result;
 }
 
 }  // namespace tavrick

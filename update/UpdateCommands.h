@@ -35,7 +35,7 @@ class UpdateCommands {
   void CheckFirmware();
   void InstallSoftware();
   // `pause` is used for the pauses after the flash; it may end them early.
-  FlashOutcome Flash(const std::function<void(int)>& pause);
+  FlashResult Flash(const std::function<void(int)>& pause);
 
  private:
   UpdateHooks& hooks_;

@@ -30,6 +30,26 @@ bool MakeFolderTree(const std::string& path) {
 
 }  // namespace
 
+std::string JoinAddress(const std::string& base, const std::string& name) {
+  size_t end = base.find_last_not_of('/');
+  size_t begin = name.find_first_not_of('/');
+  std::string joined = end == std::string::npos ? std::string() : base.substr(0, end + 1);
+  joined += '/';
+  if (begin != std::string::npos) joined += name.substr(begin);
+  return joined;
+}
+
+std::string SoftwareVersionAddress(const std::string& software_address) {
+  return JoinAddress(software_address, "version");
+}
+std::string SoftwarePackageAddress(const std::string& software_address,
+                                   const std::string& version) {
+  return JoinAddress(software_address, SoftwarePackageName(version));
+}
+std::string FirmwareVersionAddress(const std::string& firmware_address) {
+  return JoinAddress(JoinAddress(firmware_address, "mouse"), "version");
+}
+
 std::string SoftwarePackageName(const std::string& version) {
   return "Mouse-Setup-" + version + ".zip";
 }
@@ -46,7 +66,7 @@ void CheckSoftwareVersion(HttpTransfer& http, const std::string& software_addres
                           UpdateState& state, UpdateHooks& hooks) {
   state.offered_software_version.clear();
   std::string answer;
-  http.FetchText(software_address + "version", answer);
+  http.FetchText(SoftwareVersionAddress(software_address), answer);
   answer = TrimVersionAnswer(answer);
   if (!IsSoftwareVersionText(answer)) {
     if (!answer.empty())
@@ -72,7 +92,7 @@ void CheckFirmwareVersion(HttpTransfer& http, const std::string& firmware_addres
   state.offered_firmware_version.clear();
   if (firmware_address.empty()) return;
   std::string answer;
-  http.FetchText(firmware_address + "/mouse/version", answer);
+  http.FetchText(FirmwareVersionAddress(firmware_address), answer);
   answer = TrimVersionAnswer(answer);
   if (IsFirmwareVersionText(answer)) {
     state.offered_firmware_version = answer;
@@ -120,7 +140,7 @@ bool InstallSoftwareUpdate(HttpTransfer& http, const std::string& software_addre
   const std::string& version = state.offered_software_version;
   if (!IsSoftwareVersionText(version)) return false;
   std::string package = SoftwarePackageName(version);
-  std::string address = software_address + "//" + package;
+  std::string address = SoftwarePackageAddress(software_address, version);
   std::string temp = UpdateTempFolder(user_data_folder);
   if (!MakeFolderTree(temp)) {
     base::Trace(base::TraceLevel::Error, "software update: cannot create %s", temp.c_str());

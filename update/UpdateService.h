@@ -37,6 +37,9 @@ class UpdateHooks : public DownloadProgressSink {
   // A package that came over plain HTTP is kept but not started; the software progress
   // dialog tells where it lies.
   virtual void ShowPackageKept(const std::string& package_path) = 0;
+  // A firmware package that came over plain HTTP is kept but not flashed; the window says
+  // where it lies (after the firmware progress dialog has closed).
+  virtual void ShowFirmwareKept(const std::string& package_path) = 0;
   // The installer has been started: end the program at once with exit code 0.
   virtual void EndProgram() = 0;
 };
@@ -70,6 +73,15 @@ bool InstallSoftwareUpdate(HttpTransfer& http, const std::string& software_addre
                            UpdateHooks& hooks, const ProgramStarter& start = StartDetached);
 
 // Names and addresses the updates use.
+// The base address and a name joined by exactly one "/", whatever slashes the base ends
+// with or the name begins with: a configured address may be given with or without its
+// trailing "/", and a doubled one is a different path to many servers.
+std::string JoinAddress(const std::string& base, const std::string& name);
+// base/version, base/Mouse-Setup-<v>.zip, base/mouse/version, base/mouse/firmware-<v>.zip.
+std::string SoftwareVersionAddress(const std::string& software_address);
+std::string SoftwarePackageAddress(const std::string& software_address,
+                                   const std::string& version);
+std::string FirmwareVersionAddress(const std::string& firmware_address);
 std::string SoftwarePackageName(const std::string& version);    // Mouse-Setup-%s.zip
 std::string SoftwareInstallerName(const std::string& version);  // Mouse-Setup-%s.exe
 std::string UpdateTempFolder(const std::string& user_data_folder);  // <data>temp/

@@ -101,7 +101,7 @@ TEST_F(ShippedData, ConfigOffersTheLanguagesAndTheEmulatedModels) {
       "  1 2.4G 4617:2 V15@ 2",
       "Tavrick Kestrel 2 kestrel kestrel.png",
       "  0 USB 4617:3 K2%@ 0",
-      "software Orvell Tavrick 0.1.0 http://127.0.0.1:8731",
+      "software Orvell Tavrick 0.1.0 http://127.0.0.1:8731/software/",
   };
   EXPECT_EQ(models.lines, expected);
 }

@@ -163,7 +163,8 @@ class FlashFirmwareTest : public FirmwareFlashTest {
  protected:
   void SetUp() override {
     FirmwareFlashTest::SetUp();
-    ASSERT_TRUE(server_.Start(root_.path()));
+    ASSERT_TRUE(server_.Start(root_.path(), true, certs_.path()));
+    ASSERT_TRUE(plain_.Start(root_.path()));
     ASSERT_EQ(::mkdir((root_ / "fw").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((root_ / "fw/mouse").c_str(), 0755), 0);
   }
@@ -188,10 +189,18 @@ class FlashFirmwareTest : public FirmwareFlashTest {
   }
   std::string Temp(const std::string& name = "") { return data_.path() + "temp/" + name; }
 
+  static HttpOptions Trusting(const std::string& ca_file) {
+    HttpOptions o;
+    o.ca_file = ca_file;
+    return o;
+  }
+
   test::ScratchFolder root_{"tavrick-fw-root"};
   test::ScratchFolder data_{"tavrick-fw-data"};
-  test::LocalUpdateServer server_;
-  HttpTransfer http_;
+  test::ScratchFolder certs_{"tavrick-fw-cert"};
+  test::LocalUpdateServer server_;  // https, with its own certificate
+  test::LocalUpdateServer plain_;   // the same files over plain http
+  HttpTransfer http_{Trusting(certs_ / "cert.pem")};
   RecordingHooks hooks_;
 };
 
@@ -202,14 +211,16 @@ TEST_F(FlashFirmwareTest, DownloadsUnpacksAndFlashes) {
   ASSERT_EQ(::mkdir(Temp().c_str(), 0755), 0);
   ASSERT_TRUE(test::WriteWholeFile(Temp("old.bin"), "old"));
   BackendFirmwareTarget target(*backend_, spec_.vendor_id, spec_.product_id);
-  EXPECT_EQ(FlashFirmware(Request("106"), target), FlashOutcome::Done);
+  FlashResult result = FlashFirmware(Request("106"), target);
+  EXPECT_EQ(result.outcome, FlashOutcome::Done);
+  EXPECT_EQ(result.kept_path, "");
   EXPECT_EQ(emulator_->Bootloader(unit_).image, Padded(image));
   EXPECT_EQ(hooks_.calls, (Calls{"flash T590 5", "flash T591 7", "flash T591 10",
                                  "flash T592 32", "flash T592 55", "flash T592 77",
                                  "flash T592 100", "flash T593 100"}));
   EXPECT_EQ(hooks_.flash_lines.front(), "T590: 5%");
   EXPECT_EQ(hooks_.percents, (std::vector<int>{2, 8, 10, 100}));
-  EXPECT_EQ(server_.Requests().back().path, "/fw//mouse//firmware-106.zip");
+  EXPECT_EQ(server_.Requests().back().path, "/fw/mouse/firmware-106.zip");
   // The package went after the extraction, the image after the flash; the rest stays.
   EXPECT_FALSE(test::PathExists(Temp("old.bin")));
   EXPECT_FALSE(test::PathExists(Temp("firmware-106.zip")));
@@ -264,7 +275,7 @@ TEST_F(FlashFirmwareTest, FailuresStopWithoutClaimingSuccess) {
                                  no_mouse ? 0 : spec_.product_id);
     if (c.outcome == FlashOutcome::EnterRefused)
       emulator_->SetBootloaderFaults(unit_, 2, false);
-    EXPECT_EQ(FlashFirmware(Request(c.version), target), c.outcome);
+    EXPECT_EQ(FlashFirmware(Request(c.version), target).outcome, c.outcome);
     EXPECT_EQ(hooks_.calls, c.calls);
     EXPECT_EQ(emulator_->Bootloader(unit_).data_reports, 0);
     EXPECT_FALSE(emulator_->Bootloader(unit_).left);
@@ -289,12 +300,61 @@ TEST_F(FlashFirmwareTest, TransferEndingEarlyStillLeavesTheBootloader) {
     }
   } target(*backend_, spec_.vendor_id, spec_.product_id);
   target.on_first_long_pause = [&] { emulator_->SetBootloaderFaults(unit_, 2, false); };
-  EXPECT_EQ(FlashFirmware(Request("300"), target), FlashOutcome::TransferIncomplete);
+  EXPECT_EQ(FlashFirmware(Request("300"), target).outcome, FlashOutcome::TransferIncomplete);
   EXPECT_TRUE(emulator_->Bootloader(unit_).left);
   EXPECT_EQ(emulator_->Bootloader(unit_).data_reports, 1);
   // The last progress stays: 10 + 90 × 1 ÷ 100 after the one packet that went out.
   EXPECT_EQ(hooks_.calls.back(), "flash T592 10");
   EXPECT_FALSE(test::PathExists(Temp("firmware-300.bin")));
+}
+
+// Flashed only when every hop was https with a verified certificate; a package that came
+// over plain http, even for one hop, is kept with its path and the mouse left alone.
+TEST_F(FlashFirmwareTest, FlashesOnlyWhatCameOverVerifiedHttps) {
+  std::vector<uint8_t> image = Image(480);
+  Publish("110", Package("110", image));
+  const std::string secure = server_.BaseUrl(), plain = plain_.BaseUrl();
+  const std::string kept = Temp("firmware-110.zip");
+  // The redirecting addresses answer "302" for the package and name where it really lies.
+  server_.SetRedirect("/up/mouse/firmware-110.zip", secure + "fw/mouse/firmware-110.zip");
+  plain_.SetRedirect("/up/mouse/firmware-110.zip", secure + "fw/mouse/firmware-110.zip");
+  server_.SetRedirect("/down/mouse/firmware-110.zip", plain + "fw/mouse/firmware-110.zip");
+  struct Case {
+    const char* name;
+    std::string address;
+    FlashOutcome outcome;
+    std::string kept_path;
+    bool flashed;
+  } cases[] = {
+      {"https", secure + "fw", FlashOutcome::Done, "", true},
+      {"https, redirected to https", secure + "up", FlashOutcome::Done, "", true},
+      {"http", plain + "fw", FlashOutcome::Kept, kept, false},
+      {"http, redirected to https", plain + "up", FlashOutcome::Kept, kept, false},
+      {"https, redirected to http", secure + "down", FlashOutcome::NoPackage, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator_->Unplug(unit_);
+    unit_ = emulator_->Plug(spec_);
+    hooks_.calls.clear();
+    BackendFirmwareTarget target(*backend_, spec_.vendor_id, spec_.product_id);
+    FlashRequest request = Request("110");
+    request.firmware_address = c.address;
+    FlashResult result = FlashFirmware(request, target);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.kept_path, c.kept_path);
+    EXPECT_EQ(test::PathExists(kept), !c.kept_path.empty());
+    if (c.flashed) {
+      EXPECT_EQ(emulator_->Bootloader(unit_).image, Padded(image));
+      EXPECT_EQ(hooks_.calls.back(), "flash T593 100");
+    } else {
+      EXPECT_EQ(emulator_->Bootloader(unit_).data_reports, 0);
+      EXPECT_FALSE(emulator_->Bootloader(unit_).entered);
+      EXPECT_EQ(hooks_.calls, Calls{"flash T590 5"});
+      EXPECT_FALSE(test::PathExists(Temp("firmware-110.bin")));
+    }
+  }
+  EXPECT_STREQ(FlashOutcomeName(FlashOutcome::Kept), "kept");
 }
 
 TEST(FirmwareTempFolderTest, RemovedWithoutFollowingLinks) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,83 @@ TEST_F(HttpTransferTest, FailedDownloadsLeaveNoFile) {
   }
 }
 
+// A download that fails deletes an older file of the same name: a caller that looks for the
+// file afterwards must not take the old one for the new.
+TEST_F(HttpTransferTest, FailedDownloadRemovesAnOlderFileOfTheSameName) {
+  std::string body = Pattern(30000);
+  LocalUpdateServer gone;
+  ASSERT_TRUE(gone.Start(out_.path()));
+  std::string dead = gone.BaseUrl() + "old-unreachable";
+  gone.Stop();
+  struct Case {
+    const char* name;
+    ServerFault fault;
+    std::string address;  // empty: the fixture's server
+  } cases[] = {
+      {"old-500", ServerFault::ServerError, ""},
+      {"old-404", ServerFault::ErrorPage, ""},
+      {"old-early-close", ServerFault::EarlyClose, ""},
+      {"old-unreachable", ServerFault::None, dead},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string url = Serve(c.name, body);
+    if (c.fault != ServerFault::None) server_->SetFault(std::string("/") + c.name, c.fault);
+    std::string path = out_ / c.name;
+    ASSERT_TRUE(test::WriteWholeFile(path, "an earlier download"));
+    HttpTransfer http(QuickOptions());
+    EXPECT_EQ(http.DownloadFile(c.address.empty() ? url : c.address, path, nullptr), -1);
+    EXPECT_FALSE(test::PathExists(path));
+  }
+}
+
+// A server that keeps sending a byte now and then never trips the stall limit; the deadline
+// ends the transfer anyway, and a failed download leaves no file.
+TEST_F(HttpTransferTest, TricklingServerMeetsTheDeadline) {
+  std::string body(60, '1');  // 12 s at five bytes a second
+  std::string url = Serve("trickle", body);
+  server_->SetFault("/trickle", ServerFault::Trickle);
+  HttpOptions o = QuickOptions();
+  o.text_deadline_ms = 1500;
+  o.file_deadline_ms = 1500;
+  o.max_text_bytes = 100;
+  HttpTransfer http(o);
+  std::string text = "stale";
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(http.FetchText(url, text), -1);
+  EXPECT_EQ(text, "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(http.DownloadFile(url, out_ / "trickle", nullptr), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_FALSE(test::PathExists(out_ / "trickle"));
+}
+
+TEST(HttpDeadlineTest, PackageDeadlineScalesWithTheCap) {
+  struct Case {
+    uint64_t max_file_bytes;
+    long setting;
+    long deadline_ms;
+  } cases[] = {
+      {0, 0, 60000},
+      {16ull << 20, 0, 60000 + 128000},          // 16 MiB at 128 KiB/s: 128 s
+      {(16ull << 20) + 65536, 0, 60000 + 128500},
+      {200ull << 20, 0, 60000 + 1600000},
+      {220ull << 20, 0, 30 * 60000},             // 1760 s + 60 s: past the 30 minutes
+      {256ull << 20, 0, 30 * 60000},
+      {1ull << 40, 0, 30 * 60000},
+      {256ull << 20, 5000, 5000},                // a setting wins
+  };
+  for (const auto& c : cases) {
+    HttpOptions o;
+    o.max_file_bytes = c.max_file_bytes;
+    o.file_deadline_ms = c.setting;
+    EXPECT_EQ(FileDeadlineMs(o), c.deadline_ms) << c.max_file_bytes << " " << c.setting;
+  }
+  HttpOptions defaults;
+  EXPECT_EQ(defaults.text_deadline_ms, 20000);
+}
+
 TEST_F(HttpTransferTest, DownloadFailsWithoutServerOrWritableFile) {
   std::string url = Serve("fine", Pattern(100));
   HttpTransfer http(QuickOptions());
@@ -194,6 +273,57 @@ TEST_F(HttpTransferTest, FetchTextFailures) {
     std::string text = "stale";
     EXPECT_EQ(http.FetchText(server_->BaseUrl() + name, text), -1);
     EXPECT_EQ(text, "");
+  }
+}
+
+// Trust is as strong as the weakest hop: only a transfer whose every request went over https
+// with a verified certificate counts as verified; https never follows a redirect to http.
+TEST(HttpsTransferTest, VerifiedOnlyWhenEveryHopWasHttps) {
+  test::ScratchFolder root("tavrick-hops");
+  test::ScratchFolder certs("tavrick-hops-cert");
+  ASSERT_TRUE(test::WriteWholeFile(root / "version", "3.4"));
+  ASSERT_TRUE(test::WriteWholeFile(root / "pkg.zip", Pattern(12000)));
+  LocalUpdateServer secure, plain;
+  ASSERT_TRUE(secure.Start(root.path(), true, certs.path()));
+  ASSERT_TRUE(plain.Start(root.path()));
+  const std::string s = secure.BaseUrl(), p = plain.BaseUrl();
+  for (const char* name : {"version", "pkg.zip"}) {
+    const std::string n = name;
+    plain.SetRedirect("/to-https/" + n, s + n);
+    plain.SetRedirect("/to-http/" + n, p + n);
+    secure.SetRedirect("/to-https/" + n, s + n);
+    secure.SetRedirect("/to-http/" + n, p + n);
+    secure.SetRedirect("/twice/" + n, s + "to-https/" + n);
+    secure.SetRedirect("/via-http/" + n, p + "to-https/" + n);
+  }
+  struct Case {
+    std::string base;
+    int result;
+    bool verified;
+  } cases[] = {
+      {s, 1, true},
+      {s + "to-https/", 1, true},
+      {s + "twice/", 1, true},
+      {p, 1, false},
+      {p + "to-https/", 1, false},  // the plain first answer chose the https address
+      {p + "to-http/", 1, false},
+      {s + "to-http/", -1, false},  // refused
+      {s + "via-http/", -1, false},
+  };
+  HttpOptions trusted;
+  trusted.ca_file = secure.CaFile();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    HttpTransfer http(trusted);
+    std::string text;
+    EXPECT_EQ(http.FetchText(c.base + "version", text), c.result);
+    EXPECT_EQ(text, c.result == 1 ? "3.4" : "");
+    EXPECT_EQ(http.LastTransferWasVerifiedHttps(), c.verified);
+    std::string path = certs / "hop.zip";
+    EXPECT_EQ(http.DownloadFile(c.base + "pkg.zip", path, nullptr), c.result);
+    EXPECT_EQ(http.LastTransferWasVerifiedHttps(), c.verified);
+    EXPECT_EQ(test::PathExists(path), c.result == 1);
+    ::unlink(path.c_str());
   }
 }
 

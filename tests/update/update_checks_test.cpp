@@ -9,6 +9,8 @@
 #include "tests/support/update/ScratchFolder.h"
 #include "tests/support/update/UpdateServer.h"
 #include "tests/support/update/ZipBuilder.h"
+#include "device/FirmwareUpdate.h"
+#include "store/XmlDocument.h"
 #include "update/UpdateService.h"
 #include "update/Versions.h"
 
@@ -179,7 +181,7 @@ TEST(InstallSoftwareTest, StartsTheInstallerOnlyFromVerifiedHttps) {
     EXPECT_FALSE(test::PathExists(data.path() + "temp/Mouse-Setup-2.0.1.exe"));
     EXPECT_EQ(hooks.ended, 0);
     EXPECT_EQ(hooks.percents, (std::vector<int>{2, 8, 10, 100}));
-    EXPECT_EQ(plain.Requests().back().path, "/soft//Mouse-Setup-2.0.1.zip");
+    EXPECT_EQ(plain.Requests().back().path, "/soft/Mouse-Setup-2.0.1.zip");
   }
 
   // Verified HTTPS: extracted, the package deleted, the installer started for real.
@@ -196,6 +198,134 @@ TEST(InstallSoftwareTest, StartsTheInstallerOnlyFromVerifiedHttps) {
   struct stat st;
   ASSERT_EQ(::stat((data.path() + "temp/Mouse-Setup-2.0.1.exe").c_str(), &st), 0);
   EXPECT_NE(st.st_mode & 0100, 0u);
+}
+
+// A plain http address that redirects to https is no safer than plain http: whoever answered
+// the first request chose the second.
+TEST(InstallSoftwareTest, AnHttpHopBeforeHttpsStartsNothing) {
+  test::ScratchFolder root("tavrick-inst-root");
+  test::ScratchFolder certs("tavrick-inst-cert");
+  test::ScratchFolder data("tavrick-inst-data");
+  std::string mark = data / "installer-ran";
+  ASSERT_TRUE(test::WriteWholeFile(root / "Mouse-Setup-2.0.2.zip", InstallerPackage("2.0.2", mark)));
+  test::LocalUpdateServer secure, plain;
+  ASSERT_TRUE(secure.Start(root.path(), true, certs.path()));
+  ASSERT_TRUE(plain.Start(root.path()));
+  plain.SetRedirect("/Mouse-Setup-2.0.2.zip", secure.BaseUrl() + "Mouse-Setup-2.0.2.zip");
+  HttpOptions options;
+  options.ca_file = secure.CaFile();
+  HttpTransfer http(options);
+  RecordingHooks hooks;
+  UpdateState state;
+  state.offered_software_version = "2.0.2";
+  int started = 0;
+  auto count = [&](const std::string&) { return ++started, true; };
+  EXPECT_FALSE(InstallSoftwareUpdate(http, plain.BaseUrl(), data.path(), state, hooks, count));
+  std::string package = data.path() + "temp/Mouse-Setup-2.0.2.zip";
+  EXPECT_EQ(hooks.calls, (Calls{"kept " + package}));
+  EXPECT_EQ(started, 0);
+  EXPECT_EQ(hooks.ended, 0);
+  EXPECT_EQ(secure.Requests().size(), 1u);  // the redirect was followed
+  EXPECT_FALSE(test::PathExists(data.path() + "temp/Mouse-Setup-2.0.2.exe"));
+}
+
+// Base address and name meet at exactly one "/", however the address was written.
+TEST(UpdateAddressesTest, JoinedByOneSlash) {
+  struct Case {
+    const char* base;
+    const char* name;
+    const char* joined;
+  } cases[] = {
+      {"http://127.0.0.1:8731", "version", "http://127.0.0.1:8731/version"},
+      {"http://127.0.0.1:8731/", "version", "http://127.0.0.1:8731/version"},
+      {"http://127.0.0.1:8731//", "/version", "http://127.0.0.1:8731/version"},
+      {"https://h/soft", "Mouse-Setup-1.2.zip", "https://h/soft/Mouse-Setup-1.2.zip"},
+      {"https://h/soft/", "//x", "https://h/soft/x"},
+      {"", "version", "/version"},
+      {"https://h", "", "https://h/"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(JoinAddress(c.base, c.name), c.joined) << c.base << " + " << c.name;
+  EXPECT_EQ(SoftwareVersionAddress("http://u:1"), "http://u:1/version");
+  EXPECT_EQ(SoftwarePackageAddress("http://u:1/", "2.0"), "http://u:1/Mouse-Setup-2.0.zip");
+  EXPECT_EQ(FirmwareVersionAddress("http://u:1/fw/"), "http://u:1/fw/mouse/version");
+}
+
+// The four requests reach the server with single slashes whether or not the configured
+// addresses end with one.
+TEST_F(UpdateChecksTest, EveryRequestPathHasSingleSlashes) {
+  Answer("soft/version", "9.0");
+  Answer("fw/mouse/version", "999");
+  Answer("soft/Mouse-Setup-9.0.zip", "not a zip");
+  test::ScratchFolder data("tavrick-upd-data");
+  for (const char* end : {"", "/", "//"}) {
+    SCOPED_TRACE(end);
+    UpdateState state;
+    state.local_software_version = "1.0";
+    state.mouse_firmware_version = "100";
+    RecordingHooks hooks;
+    const std::string soft = server_.BaseUrl() + "soft" + end;
+    CheckSoftwareVersion(http_, soft, state, hooks);
+    EXPECT_EQ(server_.Requests().back().path, "/soft/version");
+    EXPECT_EQ(state.offered_software_version, "9.0");
+    CheckFirmwareVersion(http_, server_.BaseUrl() + "fw" + end, state, hooks);
+    EXPECT_EQ(server_.Requests().back().path, "/fw/mouse/version");
+    EXPECT_EQ(state.offered_firmware_version, "999");
+    InstallSoftwareUpdate(http_, soft, data.path(), state, hooks, [](const std::string&) {
+      return false;
+    });
+    EXPECT_EQ(server_.Requests().back().path, "/soft/Mouse-Setup-9.0.zip");
+    EXPECT_EQ(FirmwarePackageAddress(server_.BaseUrl() + "fw" + end, "999"),
+              server_.BaseUrl() + "fw/mouse/firmware-999.zip");
+  }
+}
+
+// The attribute `attribute` of the first element `path[last]` below the root elements named
+// before it, as the shipped file gives it.
+std::string ShippedAttribute(const std::string& file, std::vector<std::string> path,
+                             const std::string& attribute) {
+  XmlDocument xml;
+  if (!xml.LoadFile(std::string(TAVRICK_SOURCE_DIR) + "/data/" + file)) return "(unreadable)";
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (!xml.FindElement(path[i])) return "(no " + path[i] + ")";
+    if (i + 1 < path.size() && !xml.EnterElement()) return "(empty " + path[i] + ")";
+  }
+  return xml.GetAttribute(attribute);
+}
+
+// The shipped addresses work with tavrick-update-server as its help lays the folder out:
+// they point at its default port, and pointed at a running server they find the answers.
+TEST(ShippedAddressesTest, WorkWithTheUpdateServer) {
+  const std::string software = ShippedAttribute("config.xml", {"config", "software", "upgrade"}, "url");
+  const std::string vela = ShippedAttribute("device/vela.xml", {"mouse", "firmware"}, "url");
+  const std::string kestrel = ShippedAttribute("device/kestrel.xml", {"mouse", "firmware"}, "url");
+  const std::string origin =
+      "http://127.0.0.1:" + std::to_string(test::kDefaultUpdateServerPort) + "/";
+  for (const std::string& address : {software, vela, kestrel})
+    ASSERT_EQ(address.compare(0, origin.size(), origin), 0) << address;
+
+  test::ScratchFolder root("tavrick-shipped");
+  for (const char* folder : {"software", "firmware", "firmware/vela", "firmware/vela/mouse",
+                             "firmware/kestrel", "firmware/kestrel/mouse"})
+    ASSERT_EQ(::mkdir((root / folder).c_str(), 0755), 0);
+  ASSERT_TRUE(test::WriteWholeFile(root / "software/version", "0.2.0\n"));
+  ASSERT_TRUE(test::WriteWholeFile(root / "firmware/vela/mouse/version", "106"));
+  ASSERT_TRUE(test::WriteWholeFile(root / "firmware/kestrel/mouse/version", "107"));
+  test::LocalUpdateServer server;
+  ASSERT_TRUE(server.Start(root.path()));
+  auto here = [&](const std::string& address) { return server.BaseUrl() + address.substr(origin.size()); };
+
+  HttpTransfer http;
+  RecordingHooks hooks;
+  UpdateState state;
+  state.local_software_version = "0.1.0";
+  state.mouse_firmware_version = "100";
+  CheckSoftwareVersion(http, here(software), state, hooks);
+  EXPECT_EQ(state.offered_software_version, "0.2.0");
+  CheckFirmwareVersion(http, here(vela), state, hooks);
+  EXPECT_EQ(state.offered_firmware_version, "106");
+  CheckFirmwareVersion(http, here(kestrel), state, hooks);
+  EXPECT_EQ(state.offered_firmware_version, "107");
 }
 
 TEST(InstallSoftwareTest, NothingStartsWithoutACompleteInstaller) {

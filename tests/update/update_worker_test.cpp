@@ -42,6 +42,7 @@ class SharedHooks : public UpdateHooks {
   }
   void CloseFlashDialog() override { Add("close flash dialog"); }
   void ShowPackageKept(const std::string& path) override { Add("kept " + path); }
+  void ShowFirmwareKept(const std::string& path) override { Add("firmware kept " + path); }
   void EndProgram() override { Add("end"); }
   void PostDownloadPercent(int) override {}
 
@@ -92,7 +93,7 @@ class UpdateWorkerThreadsTest : public ::testing::Test {
     ASSERT_EQ(::mkdir((root_ / "fw").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((root_ / "fw/mouse").c_str(), 0755), 0);
     ASSERT_TRUE(test::WriteWholeFile(root_ / "fw/mouse/version", "106\r\n"));
-    ASSERT_TRUE(server_.Start(root_.path()));
+    ASSERT_TRUE(server_.Start(root_.path(), true, certs_.path()));
   }
   void Publish(size_t size) {
     image_.resize(size);
@@ -117,11 +118,18 @@ class UpdateWorkerThreadsTest : public ::testing::Test {
   DeviceManager manager_{CreateEmulatorBackend(emulator_)};
   DeviceManagerFirmwareTarget target_{manager_};
   int unit_ = 0;
+  static HttpOptions Trusting(const std::string& ca_file) {
+    HttpOptions o;
+    o.ca_file = ca_file;
+    return o;
+  }
+
   test::ScratchFolder root_{"tavrick-e2e-root"};
   test::ScratchFolder data_{"tavrick-e2e-data"};
-  test::LocalUpdateServer server_;
+  test::ScratchFolder certs_{"tavrick-e2e-cert"};
+  test::LocalUpdateServer server_;  // https; its certificate is made in certs_ at start
   SharedHooks hooks_;
-  UpdateCommands commands_{hooks_};
+  UpdateCommands commands_{hooks_, Trusting(certs_ / "cert.pem")};
   DeviceWorker worker_;
   std::vector<uint8_t> image_;
 };
@@ -161,6 +169,29 @@ TEST_F(UpdateWorkerThreadsTest, CheckThenFlashOverTheServerAndTheEmulator) {
   commands_.CheckFirmware();
   EXPECT_EQ(commands_.State().firmware_state, 2);
   EXPECT_EQ(hooks_.Calls().back(), "button 248 off");
+}
+
+// Over plain http the offered firmware is kept, not flashed: the worker closes the progress
+// dialog and then tells the window where the package lies.
+TEST_F(UpdateWorkerThreadsTest, FirmwareOverPlainHttpIsKeptAndReported) {
+  Publish(20000);
+  test::LocalUpdateServer plain;
+  ASSERT_TRUE(plain.Start(root_.path()));
+  Configure();
+  commands_.SetMouseFirmware(plain.BaseUrl() + "fw", "100");
+  ASSERT_TRUE(worker_.Start());
+  worker_.QueueCommand(command::kCheckFirmware);
+  worker_.QueueCommand(command::kFlashFirmware);
+  const std::string kept = data_.path() + "temp/firmware-106.zip";
+  ASSERT_TRUE(hooks_.WaitFor("firmware kept " + kept));
+  worker_.Stop();
+  std::vector<std::string> calls = hooks_.Calls();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[calls.size() - 3], "flash T590 5");
+  EXPECT_EQ(calls[calls.size() - 2], "close flash dialog");
+  EXPECT_TRUE(test::PathExists(kept));
+  EXPECT_EQ(emulator_->Bootloader(unit_).data_reports, 0);
+  EXPECT_EQ(commands_.Flash([](int) {}).outcome, FlashOutcome::Kept);
 }
 
 // Stopping the worker in the middle of a flash waits for the flash to end.

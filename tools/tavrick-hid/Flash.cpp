@@ -11,9 +11,50 @@
 #include "device/HidBackend.h"
 #include "device/HidTransport.h"
 #include "device/EmulatorBackend.h"
+#include "platform/system/Folders.h"
 #include "tools/tavrick-hid/Flash.h"
+#include "update/HttpTransfer.h"
 
 namespace tavrick {
+namespace {
+
+// The mouse is named by any of its collections: number of the list, or path.
+bool ChooseMouse(HidBackend& backend, const std::string& target, uint16_t* vid, uint16_t* pid) {
+  const auto interfaces = backend.Enumerate();
+  const HidInterfaceInfo* chosen = nullptr;
+  if (!target.empty() && target.find_first_not_of("0123456789") == std::string::npos) {
+    const size_t index = static_cast<size_t>(base::ParseDecimal(target));
+    if (index < interfaces.size()) chosen = &interfaces[index];
+  } else {
+    for (const auto& d : interfaces)
+      if (d.path == target) chosen = &d;
+  }
+  if (!chosen) {
+    std::fprintf(stderr, "tavrick-hid: no interface %s\n", target.c_str());
+    return false;
+  }
+  *vid = chosen->vendor_id;
+  *pid = chosen->product_id;
+  return true;
+}
+
+class PrintedDownload : public DownloadProgressSink {
+ public:
+  void PostDownloadPercent(int percent) override {
+    std::printf("\rdownloading: %3d%%", percent);
+    std::fflush(stdout);
+    shown_ = true;
+  }
+  void EndLine() {
+    if (shown_) std::printf("\n");
+    shown_ = false;
+  }
+
+ private:
+  bool shown_ = false;
+};
+
+}  // namespace
 
 int FlashImage(HidBackend& backend, const std::string& image_path, const std::string& target) {
   std::ifstream in(image_path, std::ios::binary);
@@ -27,21 +68,8 @@ int FlashImage(HidBackend& backend, const std::string& image_path, const std::st
     return 2;
   }
 
-  // The mouse is named by any of its collections: number of the list, or path.
-  const auto interfaces = backend.Enumerate();
-  const HidInterfaceInfo* chosen = nullptr;
-  if (!target.empty() && target.find_first_not_of("0123456789") == std::string::npos) {
-    const size_t index = static_cast<size_t>(base::ParseDecimal(target));
-    if (index < interfaces.size()) chosen = &interfaces[index];
-  } else {
-    for (const auto& d : interfaces)
-      if (d.path == target) chosen = &d;
-  }
-  if (!chosen) {
-    std::fprintf(stderr, "tavrick-hid: no interface %s\n", target.c_str());
-    return 2;
-  }
-  const uint16_t vid = chosen->vendor_id, pid = chosen->product_id;
+  uint16_t vid = 0, pid = 0;
+  if (!ChooseMouse(backend, target, &vid, &pid)) return 2;
   BackendFirmwareTarget device(backend, vid, pid);
   HidDevice* bootloader = device.OpenBootloader();
   if (!bootloader) {
@@ -70,6 +98,50 @@ int FlashImage(HidBackend& backend, const std::string& image_path, const std::st
   }
   std::printf("done: %zu bytes sent, bootloader left\n", image.size());
   return 0;
+}
+
+int UpdateFirmware(HidBackend& backend, const std::string& address, const std::string& version,
+                   const std::string& target, const std::string& ca_file) {
+  uint16_t vid = 0, pid = 0;
+  if (!ChooseMouse(backend, target, &vid, &pid)) return 2;
+  const std::string data = GetUserDataFolder();
+  if (data.empty() || !CreateFolderTree(data)) {
+    std::fprintf(stderr, "tavrick-hid: cannot create the user data folder %s\n", data.c_str());
+    return 1;
+  }
+  HttpOptions options;
+  options.ca_file = ca_file;
+  HttpTransfer http(options);
+  PrintedDownload download;
+  FlashRequest request;
+  request.http = &http;
+  request.firmware_address = address;
+  request.version = version;
+  request.user_data_folder = data;
+  request.owner = &download;
+  BackendFirmwareTarget device(backend, vid, pid);
+  std::printf("firmware %s for %04X:%04X from %s\n", version.c_str(), vid, pid,
+              FirmwarePackageAddress(address, version).c_str());
+  const FlashResult result = FlashFirmware(request, device);
+  download.EndLine();
+  switch (result.outcome) {
+    case FlashOutcome::Done:
+      std::printf("done: flashed, bootloader left\n");
+      return 0;
+    case FlashOutcome::Kept:
+      std::printf(
+          "kept, not flashed: the package came over plain HTTP, where anyone on the way could\n"
+          "have replaced it. It lies at %s\n"
+          "To flash it knowingly, unpack it and use --flash with its image.\n",
+          result.kept_path.c_str());
+      return 1;
+    case FlashOutcome::BadVersion:
+      std::fprintf(stderr, "tavrick-hid: %s is no firmware version\n", version.c_str());
+      return 2;
+    default:
+      std::printf("not flashed: %s\n", FlashOutcomeName(result.outcome));
+      return 1;
+  }
 }
 
 int CheckEmulatedFlash(int unit, const std::string& image_path) {

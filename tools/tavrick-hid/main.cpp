@@ -39,6 +39,14 @@ const char kHelp[] =
     "                   of any of its collections) through its bootloader interface, with\n"
     "                   the progress on the terminal; with --emulate the emulated\n"
     "                   bootloader's copy is compared with the file afterwards\n"
+    "  --update-firmware ADDRESS\n"
+    "                   replaces the command: the program's firmware update for the mouse\n"
+    "                   named by the second of the two words that follow (VERSION, then the\n"
+    "                   mouse as for --flash): downloads ADDRESS/mouse/firmware-VERSION.zip\n"
+    "                   into the user data folder's temp/ and flashes it only when every hop\n"
+    "                   was https with a verified certificate; over plain http the package\n"
+    "                   is kept, not flashed, and its path printed (exit status 1)\n"
+    "  --ca-file FILE   with --update-firmware: also trust the authorities in FILE (PEM)\n"
     "\n"
     "Settings of the chosen mouse, on its settings database as Tavrick keeps it (the\n"
     "current profile); they run in this order, and any of them replaces the command:\n"
@@ -145,6 +153,7 @@ int Query(HidBackend& backend, const std::string& target, uint8_t code) {
 int main(int argc, char** argv) {
   bool emulate = false, verbose = false;
   std::string flash_image;
+  std::string firmware_address, ca_file;
   SettingsCommands settings;
   std::string config;
   std::vector<std::string> words;
@@ -169,6 +178,10 @@ int main(int argc, char** argv) {
       settings.deviceType = base::ParseDecimal(argv[++i]);
     } else if (a == "--flash" && i + 1 < argc) {
       flash_image = argv[++i];
+    } else if (a == "--update-firmware" && i + 1 < argc) {
+      firmware_address = argv[++i];
+    } else if (a == "--ca-file" && i + 1 < argc) {
+      ca_file = argv[++i];
     } else if (a == "--config" && i + 1 < argc) {
       config = argv[++i];
     } else if (a.rfind("--", 0) == 0) {
@@ -197,13 +210,22 @@ int main(int argc, char** argv) {
     });
   }
   if (!flash_image.empty()) {
-    if (words.size() != 1 || settings.Any()) {
+    if (words.size() != 1 || settings.Any() || !firmware_address.empty()) {
       std::fprintf(stderr, "tavrick-hid: --flash IMAGE takes one mouse and nothing else (see --help)\n");
       return 2;
     }
     const int rc = FlashImage(*backend, flash_image, words[0]);
     if (rc == 0 && emulate) return CheckEmulatedFlash(emulated_wired, flash_image);
     return rc;
+  }
+  if (!firmware_address.empty()) {
+    if (words.size() != 2 || settings.Any() || !flash_image.empty()) {
+      std::fprintf(stderr,
+                   "tavrick-hid: --update-firmware ADDRESS takes a version and one mouse and "
+                   "nothing else (see --help)\n");
+      return 2;
+    }
+    return UpdateFirmware(*backend, firmware_address, words[0], words[1], ca_file);
   }
   if (settings.Any()) {
     if (!words.empty()) {

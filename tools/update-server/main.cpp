@@ -1,10 +1,14 @@
-// Serves a folder as the update server on 127.0.0.1, over HTTP or HTTPS, optionally
-// misbehaving for chosen paths. Layout the program asks for, below the folder:
-//   <software>/version, <software>/Mouse-Setup-<v>.zip
-//   <firmware>/mouse/version, <firmware>/mouse/firmware-<v>.zip
+// Serves a folder as the update server on 127.0.0.1 (port 8731 unless told otherwise, where
+// the shipped config.xml and description files point), over HTTP or HTTPS, optionally
+// misbehaving for chosen paths. Layout the shipped addresses ask for, below the folder:
+//   software/version, software/Mouse-Setup-<v>.zip
+//   firmware/<model>/mouse/version, firmware/<model>/mouse/firmware-<v>.zip
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,10 +29,23 @@ volatile sig_atomic_t g_stop = 0;
 void Usage() {
   std::fprintf(stderr,
                "usage: tavrick-update-server --root DIR [--port N] [--https]\n"
-               "       [--fault PATH=KIND]... [--delay MS] [--hostile PATH]\n"
-               "KIND: timeout, early-close, wrong-length, error-page, html-page, huge, "
-               "no-length\n"
-               "--hostile PATH writes a package with hostile entry names to DIR/PATH\n");
+               "       [--fault PATH=KIND]... [--redirect PATH=ADDRESS]... [--delay MS]\n"
+               "       [--hostile PATH] [--sample]\n"
+               "Serves DIR on 127.0.0.1, port %d unless --port says otherwise, where the\n"
+               "shipped addresses point (--port 0 picks a free one); they ask for these\n"
+               "files below DIR:\n"
+               "  software/version                      the newest program version\n"
+               "  software/Mouse-Setup-<v>.zip          its package\n"
+               "  firmware/<model>/mouse/version        the newest firmware, e.g. 106\n"
+               "  firmware/<model>/mouse/firmware-<v>.zip\n"
+               "KIND: timeout, early-close, wrong-length, error-page, server-error, html-page,\n"
+               "      huge, no-length, trickle (one byte every 200 ms)\n"
+               "--redirect PATH=ADDRESS answers PATH with 302 to ADDRESS\n"
+               "--hostile PATH writes a package with hostile entry names to DIR/PATH\n"
+               "--sample writes that layout into DIR first: program version 0.1.1 with a\n"
+               "         package whose installer only prints a line, and firmware 106 of\n"
+               "         vela and kestrel, a 4 KiB image each\n",
+               tavrick::test::kDefaultUpdateServerPort);
 }
 
 bool ParseFault(const std::string& kind, ServerFault& fault) {
@@ -36,7 +53,8 @@ bool ParseFault(const std::string& kind, ServerFault& fault) {
       {"timeout", ServerFault::Timeout},       {"early-close", ServerFault::EarlyClose},
       {"wrong-length", ServerFault::WrongLength}, {"error-page", ServerFault::ErrorPage},
       {"html-page", ServerFault::HtmlPage},    {"huge", ServerFault::HugeBody},
-      {"no-length", ServerFault::NoLength}};
+      {"no-length", ServerFault::NoLength},    {"server-error", ServerFault::ServerError},
+      {"trickle", ServerFault::Trickle}};
   auto it = kinds.find(kind);
   if (it == kinds.end()) return false;
   fault = it->second;
@@ -59,15 +77,46 @@ std::string HostilePackage() {
   return zip.Build();
 }
 
+bool MakeFolders(const std::string& root, std::initializer_list<const char*> folders) {
+  for (const char* f : folders)
+    if (::mkdir((root + f).c_str(), 0755) != 0 && errno != EEXIST) return false;
+  return true;
+}
+
+// A tree to try the update paths with the shipped addresses.
+bool WriteSample(const std::string& root) {
+  using tavrick::test::WriteWholeFile;
+  if (!MakeFolders(root, {"software", "firmware", "firmware/vela", "firmware/vela/mouse",
+                          "firmware/kestrel", "firmware/kestrel/mouse"}))
+    return false;
+  tavrick::test::ZipBuilder setup;
+  setup.AddFile("Mouse-Setup-0.1.1.exe",
+                "#!/bin/sh\necho 'the sample installer of tavrick-update-server ran'\n");
+  std::string image(4096, '\0');
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 7 + i / 256);
+  tavrick::test::ZipBuilder firmware;
+  firmware.AddFile("firmware-106.bin", image);
+  bool ok = WriteWholeFile(root + "software/version", "0.1.1") &&
+            WriteWholeFile(root + "software/Mouse-Setup-0.1.1.zip", setup.Build());
+  for (const char* model : {"vela", "kestrel"}) {
+    std::string folder = root + "firmware/" + model + "/mouse/";
+    ok = ok && WriteWholeFile(folder + "version", "106") &&
+         WriteWholeFile(folder + "firmware-106.zip", firmware.Build());
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string root;
-  int port = 0;
+  int port = tavrick::test::kDefaultUpdateServerPort;
   bool https = false;
   int delay = 3000;
   std::map<std::string, ServerFault> faults;
+  std::map<std::string, std::string> redirects;
   std::string hostile;
+  bool sample = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -76,6 +125,7 @@ int main(int argc, char** argv) {
     else if (a == "--https") https = true;
     else if (a == "--delay") delay = std::atoi(next().c_str());
     else if (a == "--hostile") hostile = next();
+    else if (a == "--sample") sample = true;
     else if (a == "--fault") {
       std::string spec = next();
       size_t eq = spec.find('=');
@@ -85,6 +135,14 @@ int main(int argc, char** argv) {
         return 2;
       }
       faults[spec.substr(0, eq)] = f;
+    } else if (a == "--redirect") {
+      std::string spec = next();
+      size_t eq = spec.find('=');
+      if (eq == std::string::npos || eq + 1 == spec.size()) {
+        Usage();
+        return 2;
+      }
+      redirects[spec.substr(0, eq)] = spec.substr(eq + 1);
     } else {
       Usage();
       return a == "--help" ? 0 : 2;
@@ -95,6 +153,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (root.back() != '/') root += '/';
+  if (sample && !WriteSample(root)) {
+    std::fprintf(stderr, "cannot write the sample into %s\n", root.c_str());
+    return 1;
+  }
   if (!hostile.empty() && !tavrick::test::WriteWholeFile(root + hostile, HostilePackage())) {
     std::fprintf(stderr, "cannot write %s%s\n", root.c_str(), hostile.c_str());
     return 1;
@@ -107,6 +169,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (auto& [path, fault] : faults) server.SetFault(path, fault);
+  for (auto& [path, location] : redirects) server.SetRedirect(path, location);
   std::printf("serving %s at %s\n", root.c_str(), server.BaseUrl().c_str());
   if (https) std::printf("certificate to trust: %s\n", server.CaFile().c_str());
   std::fflush(stdout);

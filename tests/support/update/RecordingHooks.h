@@ -28,6 +28,9 @@ class RecordingHooks : public UpdateHooks {
   }
   void CloseFlashDialog() override { calls.push_back("close flash dialog"); }
   void ShowPackageKept(const std::string& path) override { calls.push_back("kept " + path); }
+  void ShowFirmwareKept(const std::string& path) override {
+    calls.push_back("firmware kept " + path);
+  }
   void EndProgram() override { ++ended; }
   void PostDownloadPercent(int percent) override { percents.push_back(percent); }
 };

@@ -120,9 +120,15 @@ void LocalUpdateServer::SetFault(const std::string& path, ServerFault fault) {
   faults_[CollapseSlashes(path)] = fault;
 }
 
+void LocalUpdateServer::SetRedirect(const std::string& path, const std::string& location) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  redirects_[CollapseSlashes(path)] = location;
+}
+
 void LocalUpdateServer::ClearFaults() {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_.clear();
+  redirects_.clear();
 }
 
 std::vector<RequestRecord> LocalUpdateServer::Requests() const {
@@ -135,11 +141,18 @@ void LocalUpdateServer::Handle(const std::string& raw_path, const std::string& a
   auto& res = *static_cast<httplib::Response*>(response);
   std::string path = CollapseSlashes(raw_path);
   ServerFault fault = ServerFault::None;
+  std::string location;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back({raw_path, agent, accept});
     auto it = faults_.find(path);
     if (it != faults_.end()) fault = it->second;
+    auto r = redirects_.find(path);
+    if (r != redirects_.end()) location = r->second;
+  }
+  if (!location.empty()) {
+    res.set_redirect(location, 302);
+    return;
   }
   if (fault == ServerFault::Timeout) {
     // Sleep in small steps so that Stop() does not wait for the whole delay.
@@ -154,6 +167,11 @@ void LocalUpdateServer::Handle(const std::string& raw_path, const std::string& a
   }
   if (fault == ServerFault::ErrorPage) {
     res.status = 404;
+    res.set_content(kErrorPage, "text/html");
+    return;
+  }
+  if (fault == ServerFault::ServerError) {
+    res.status = 500;
     res.set_content(kErrorPage, "text/html");
     return;
   }
@@ -209,6 +227,18 @@ void LocalUpdateServer::Handle(const std::string& raw_path, const std::string& a
                                          }
                                          return true;
                                        });
+      break;
+    case ServerFault::Trickle:
+      res.set_content_provider(shared->size(), "application/octet-stream",
+                               [this, shared](size_t offset, size_t, httplib::DataSink& sink) {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                                 {
+                                   std::lock_guard<std::mutex> lock(mutex_);
+                                   if (stopping_) return false;
+                                 }
+                                 return offset < shared->size() &&
+                                        sink.write(shared->data() + offset, 1);
+                               });
       break;
     default:
       res.set_content(*shared, "application/octet-stream");

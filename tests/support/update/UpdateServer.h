@@ -26,7 +26,13 @@ enum class ServerFault {
   HtmlPage,      // 200 with an HTML page instead of the file
   HugeBody,      // 200 with `huge_bytes` of filler and its length
   NoLength,      // the file in chunked encoding, without a content length
+  ServerError,   // 500 with an HTML page
+  Trickle,       // the file with its whole length announced, one byte every 200 ms
 };
+
+// The port tavrick-update-server listens on unless told otherwise; the shipped config.xml
+// and description files point there.
+inline constexpr int kDefaultUpdateServerPort = 8731;
 
 struct RequestRecord {
   std::string path;
@@ -57,7 +63,9 @@ class LocalUpdateServer {
 
   // Misbehaviour for one request path (after collapsing repeated slashes, e.g. "/fw/mouse/x").
   void SetFault(const std::string& path, ServerFault fault);
-  void ClearFaults();
+  // Answers requests for `path` with "302 Found" and `location` (a whole address).
+  void SetRedirect(const std::string& path, const std::string& location);
+  void ClearFaults();  // the redirects too
   void set_delay_ms(int ms) { delay_ms_ = ms; }
   void set_huge_bytes(uint64_t n) { huge_bytes_ = n; }
 
@@ -77,6 +85,7 @@ class LocalUpdateServer {
   uint64_t huge_bytes_ = 64ull * 1024 * 1024;
   mutable std::mutex mutex_;
   std::map<std::string, ServerFault> faults_;
+  std::map<std::string, std::string> redirects_;
   std::vector<RequestRecord> requests_;
   bool stopping_ = false;
 };
