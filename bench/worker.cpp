@@ -1,14 +1,13 @@
 // Worker benchmarks, on the emulated mouse with a real clock.
 //
 // Latency: from QueueCommand(9) on the UI side to the DPI frame reaching the emulated mouse,
-// while the worker sits in its idle poll on a connected mouse. The poll reads the current
-// device for up to 100 ms; "literal" reads it in one 100 ms piece, "sliced" (ours) in 2 ms
-// slices and ends as soon as a command is queued. Both run in the same process, one after
-// the other; each reports p50 and p99 in milliseconds over many commands queued at random
-// points of the poll.
+// while the worker sits in its idle poll on a connected mouse. The poll waits up to 100 ms
+// for the current device in poll() together with the worker's wake-up descriptor, which
+// QueueCommand signals. Reports p50 and p99 in milliseconds over many commands queued at
+// random points of the poll.
 //
-// Idle: with no device present, the worker's CPU time over 10 seconds, as a percentage of
-// one core.
+// Idle: the worker's CPU time over 10 seconds, as a percentage of one core, with no device
+// present, and with the emulated Vela connected and polled.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -31,10 +30,9 @@ double Percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
-void Latency(benchmark::State& state, int sliceMs) {
+void BM_QueueToFrame_WakeableIdleRead(benchmark::State& state) {
   tavrick::test::SessionRig rig(false);
   const int unit = rig.Plug(tavrick::emu::VelaWired());
-  rig.session->SetPollSlice(sliceMs);
   rig.worker->SetPresence(true);
   rig.worker->Start();
   std::mt19937 random(12345);
@@ -60,9 +58,6 @@ void Latency(benchmark::State& state, int sliceMs) {
   state.counters["runs"] = static_cast<double>(latencies.size());
 }
 
-void BM_QueueToFrame_Literal100msPoll(benchmark::State& state) { Latency(state, 100); }
-void BM_QueueToFrame_SlicedPoll(benchmark::State& state) { Latency(state, 2); }
-
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -70,9 +65,10 @@ double CpuSeconds() {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void BM_IdleWorkerWithoutDevice(benchmark::State& state) {
+void IdleCpu(benchmark::State& state, bool withDevice) {
   tavrick::test::SessionRig rig(false);
-  rig.Rebuild();  // nothing plugged: no record, presence stays cleared
+  if (withDevice) rig.Plug(tavrick::emu::VelaWired());
+  rig.Rebuild();
   rig.worker->SetPresence(!rig.devices->Records().empty());
   rig.worker->Start();
   double cpu = 0, wall = 0;
@@ -85,11 +81,15 @@ void BM_IdleWorkerWithoutDevice(benchmark::State& state) {
   }
   rig.worker->Stop();
   state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
+  state.counters["present"] = rig.worker->Presence() ? 1 : 0;
 }
+
+void BM_IdleWorkerWithoutDevice(benchmark::State& state) { IdleCpu(state, false); }
+void BM_IdleWorkerWithConnectedMouse(benchmark::State& state) { IdleCpu(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_QueueToFrame_Literal100msPoll)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QueueToFrame_SlicedPoll)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueueToFrame_WakeableIdleRead)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleWorkerWithoutDevice)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleWorkerWithConnectedMouse)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -110,10 +110,10 @@ class DeviceManager {
   // never seen twice. True when the current device delivered a report; reports from
   // receivers (when there is no current device) are delivered with false, as the caller
   // looks at the buffer.
-  // current_timeout_ms bounds the read of the current device (the idle poll reads in short
-  // slices so that a queued command need not wait out the whole 100 ms).
+  // current_timeout_ms bounds the read of the current device; that read also ends when
+  // wake_fd turns readable (the worker's wake-up: a command was queued).
   bool ReadInput(uint8_t* buffer, int* device_type,
-                 int current_timeout_ms = kCurrentDeviceReadTimeoutMs);
+                 int current_timeout_ms = kCurrentDeviceReadTimeoutMs, int wake_fd = -1);
   // Reads each receiver of the current type once and applies its link reports.
   void PollConnection();
 

@@ -63,7 +63,8 @@ class DeviceWorker : public CThreadBasic {
   void SetPresence(bool present);
   bool Presence() const { return presence_.load(std::memory_order_acquire); }
 
-  // Starts the loop with the 2 ms pause between cycles; Stop joins.
+  // Starts the loop with a 2 ms pause between busy cycles (an idle one sleeps until woken,
+  // an idle poll waits on WakeFd); Stop joins.
   bool Start() { return StartThread(std::chrono::milliseconds(2), true); }
   void Stop() { StopThread(); }
 

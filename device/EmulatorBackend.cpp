@@ -14,6 +14,9 @@ class EmulatedDevice final : public HidDevice {
   int Read(uint8_t* buffer, size_t length, int timeout_ms) override {
     return emulator_->Read(handle_, buffer, length, timeout_ms);
   }
+  int ReadUntilWoken(uint8_t* buffer, size_t length, int timeout_ms, int wake_fd) override {
+    return emulator_->ReadUntilWoken(handle_, buffer, length, timeout_ms, wake_fd);
+  }
   const std::string& Path() const override { return path_; }
 
  private:

@@ -1,9 +1,22 @@
 #include "device/HidBackend.h"
 
+#include <poll.h>
+
 #include <chrono>
 #include <thread>
 
 namespace tavrick {
+
+bool IsReadable(int fd) {
+  if (fd < 0) return false;
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+int HidDevice::ReadUntilWoken(uint8_t* buffer, size_t length, int timeout_ms, int wake_fd) {
+  if (IsReadable(wake_fd)) return 0;
+  return Read(buffer, length, timeout_ms);
+}
 
 void HidBackend::Pause(int milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -35,8 +35,16 @@ class HidDevice {
   // Waits at most timeout_ms (0: do not wait) for one input report. A leading zero report
   // id is not part of what is returned.
   virtual int Read(uint8_t* buffer, size_t length, int timeout_ms) = 0;
+  // The idle read: Read that also gives up (0) as soon as wake_fd (an eventfd or pipe of the
+  // caller) turns readable; wake_fd is not drained. Backends block in poll() on the device
+  // and wake_fd together, so a wait costs nothing and a wake-up ends it within microseconds.
+  // This fallback, for devices without such a wait, only checks wake_fd first.
+  virtual int ReadUntilWoken(uint8_t* buffer, size_t length, int timeout_ms, int wake_fd);
   virtual const std::string& Path() const = 0;
 };
+
+// True when fd (-1: never) is readable now.
+bool IsReadable(int fd);
 
 // A hot-plug event of one hidraw node. The ids of a removed node are the ones it had while
 // present, so a removal can still be matched against the supported list.

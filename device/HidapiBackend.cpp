@@ -1,10 +1,14 @@
 // The hidapi (hidraw) implementation of the HID seam.
 #include <fcntl.h>
+#include <poll.h>
 #include <hidapi/hidapi.h>
 #include <linux/hidraw.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <mutex>
 
 #include "base/Trace.h"
@@ -17,19 +21,48 @@ std::mutex g_init_mu;
 int g_users = 0;
 bool g_init_ok = false;
 
+// Writes go through hidapi; reads go through a descriptor of our own on the same hidraw
+// node, because hidapi hides its descriptor and the idle read must wait in poll() on the
+// node and the worker's wake-up together. Reading only here keeps every report in one
+// stream: hidapi's own copy of the input is never read (the kernel drops what its full
+// queue cannot take).
 class HidapiDevice final : public HidDevice {
  public:
-  HidapiDevice(hid_device* device, std::string path) : device_(device), path_(std::move(path)) {}
-  ~HidapiDevice() override { hid_close(device_); }
+  HidapiDevice(hid_device* device, std::string path) : device_(device), path_(std::move(path)) {
+    read_fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+  ~HidapiDevice() override {
+    if (read_fd_ >= 0) ::close(read_fd_);
+    hid_close(device_);
+  }
   int Write(const uint8_t* data, size_t length) override { return hid_write(device_, data, length); }
   int Read(uint8_t* buffer, size_t length, int timeout_ms) override {
-    return hid_read_timeout(device_, buffer, length, timeout_ms);
+    if (read_fd_ < 0) return hid_read_timeout(device_, buffer, length, timeout_ms);
+    return ReadUntilWoken(buffer, length, timeout_ms, -1);
+  }
+  int ReadUntilWoken(uint8_t* buffer, size_t length, int timeout_ms, int wake_fd) override {
+    if (read_fd_ < 0) return HidDevice::ReadUntilWoken(buffer, length, timeout_ms, wake_fd);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
+    for (;;) {
+      const ssize_t n = ::read(read_fd_, buffer, length);
+      if (n >= 0) return static_cast<int>(n);
+      if (errno != EAGAIN && errno != EINTR) return -1;  // ENODEV: unplugged
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return 0;
+      pollfd fds[2] = {{read_fd_, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+      const int r = ::poll(fds, wake_fd >= 0 ? 2 : 1, static_cast<int>(left));
+      if (r < 0 && errno != EINTR) return -1;
+      if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return -1;
+      if (wake_fd >= 0 && (fds[1].revents & POLLIN) && !(fds[0].revents & POLLIN)) return 0;
+    }
   }
   const std::string& Path() const override { return path_; }
 
  private:
   hid_device* device_;
   std::string path_;
+  int read_fd_ = -1;
 };
 
 class HidapiBackend final : public HidBackend {

@@ -1,5 +1,7 @@
 #include "device/MouseSession.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -90,11 +92,6 @@ MouseState MouseSession::State() const {
   return state_;
 }
 
-void MouseSession::SetPollSlice(int milliseconds) {
-  std::lock_guard lock(mutex_);
-  pollSliceMs_ = std::clamp(milliseconds, 1, kIdlePollMs);
-}
-
 void MouseSession::SetFirmwareCheck(std::function<void()> check) {
   std::lock_guard lock(mutex_);
   firmwareCheck_ = std::move(check);
@@ -116,7 +113,9 @@ void MouseSession::RegisterCommands(DeviceWorker& worker) {
   worker.SetHandler(command::kSendPower, [this] { SendPowerSettings(); });
   worker.SetHandler(command::kResetDpi, [this] { ResetDpi(); });
   worker.SetHandler(command::kResetMouse, [this] { ResetMouse(); });
-  worker.SetIdlePoll([this](const std::function<bool()>& interrupted) { StatePoll(interrupted); });
+  worker.SetIdlePoll([this, &worker](const std::function<bool()>& interrupted) {
+    StatePoll(interrupted, worker.WakeFd());
+  });
 }
 
 // ---- exchanges -----------------------------------------------------------------------
@@ -525,31 +524,31 @@ bool MouseSession::ReadDeviceInformation() {
 
 // ---- notifications -------------------------------------------------------------------
 
-void MouseSession::StatePoll(const std::function<bool()>& interrupted) {
-  int slice;
-  {
-    std::lock_guard lock(mutex_);
-    slice = pollSliceMs_;
-  }
+void MouseSession::StatePoll(const std::function<bool()>& interrupted, int wake_fd) {
+  if (interrupted()) return;
   uint8_t report[kNotificationLength] = {};
   int type = 0;
-  // The current device is read in slices so that a queued command ends the wait; without
-  // one, ReadInput listens to each receiver briefly and one call is the whole poll.
-  const bool current = devices_.CurrentDevice() != nullptr;
+  // The current device is read for up to 100 ms in one wait that a queued command ends
+  // (wake_fd); without one, ReadInput listens to each receiver briefly.
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kIdlePollMs);
-  for (;;) {
-    const auto start = Clock::now();
-    devices_.ReadInput(report, &type, slice);
-    if (report[0] != 0) {
-      HandleNotification(report, sizeof report);
-      return;
+  const auto start = Clock::now();
+  const bool current = devices_.CurrentDevice() != nullptr;
+  devices_.ReadInput(report, &type, kIdlePollMs, wake_fd);
+  if (report[0] != 0) {
+    HandleNotification(report, sizeof report);
+    return;
+  }
+  // A read that gives up at once (an unplugged mouse whose record is not rebuilt yet)
+  // would make the worker spin: wait out the poll on the wake-up alone.
+  const auto left = std::chrono::milliseconds(kIdlePollMs) -
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  if (current && left.count() > kIdlePollMs / 2 && !interrupted()) {
+    if (wake_fd >= 0) {
+      pollfd woken{wake_fd, POLLIN, 0};
+      ::poll(&woken, 1, static_cast<int>(left.count()));
+    } else {
+      std::this_thread::sleep_for(left);
     }
-    if (!current || interrupted() || Clock::now() >= deadline) return;
-    // A read that gives up at once (an unplugged mouse whose record is not rebuilt yet)
-    // would make this loop spin: wait out the slice instead.
-    if (Clock::now() - start < std::chrono::milliseconds(slice) / 2)
-      std::this_thread::sleep_for(std::chrono::milliseconds(slice));
   }
 }
 

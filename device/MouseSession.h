@@ -59,10 +59,6 @@ class MouseSession {
   void MarkMacroPending(int slot);
   std::set<int> PendingMacros() const;
   MouseState State() const;
-  // Idle poll read slice in milliseconds: the poll reads the current device in slices of
-  // this length (up to 100 ms in all) so that a queued command ends it early. 100 reads in
-  // one piece, as a literal build would.
-  void SetPollSlice(int milliseconds);
   // Runs after a successful full refresh (commands 1 and 2): the firmware version check.
   void SetFirmwareCheck(std::function<void()> check);
 
@@ -98,7 +94,9 @@ class MouseSession {
   bool ReadDeviceInformation();
   // One idle poll: read one notification and react to it. `interrupted` turns true when a
   // command was queued or the worker stops.
-  void StatePoll(const std::function<bool()>& interrupted);
+  // wake_fd turns readable when a command is queued: the read of the current device waits
+  // on it too (-1: nothing ends the read early).
+  void StatePoll(const std::function<bool()>& interrupted, int wake_fd = -1);
   // The reaction to one notification report (byte 0 its kind).
   void HandleNotification(const uint8_t* report, size_t length);
 
@@ -136,7 +134,6 @@ class MouseSession {
   std::set<int> pendingMacros_;
   MouseState state_;
   std::set<int> typesRead_;
-  int pollSliceMs_ = 2;
   std::function<void()> firmwareCheck_;
 };
 

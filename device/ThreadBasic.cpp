@@ -1,8 +1,29 @@
 #include "device/ThreadBasic.h"
 
-namespace tavrick {
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-CThreadBasic::~CThreadBasic() { StopThread(); }
+namespace tavrick {
+namespace {
+
+void Signal(int fd) {
+  const uint64_t one = 1;
+  if (fd >= 0) (void)!::write(fd, &one, sizeof one);
+}
+
+void Drain(int fd) {
+  uint64_t count = 0;
+  if (fd >= 0) (void)!::read(fd, &count, sizeof count);
+}
+
+}  // namespace
+
+CThreadBasic::CThreadBasic() : wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+CThreadBasic::~CThreadBasic() {
+  StopThread();
+  if (wake_fd_ >= 0) ::close(wake_fd_);
+}
 
 bool CThreadBasic::StartThread(std::chrono::milliseconds interval, bool looping, uint32_t result) {
   std::lock_guard join(joinMutex_);
@@ -23,6 +44,7 @@ void CThreadBasic::StopThread() {
     stopRequested_.store(true, std::memory_order_release);
     running_.store(false, std::memory_order_release);
   }
+  Signal(wake_fd_);
   wake_.notify_all();
   if (std::this_thread::get_id() == thread_.get_id()) return;
   std::lock_guard join(joinMutex_);
@@ -34,6 +56,7 @@ void CThreadBasic::Wake() {
     std::lock_guard lock(mutex_);
     wakePending_.store(true, std::memory_order_release);
   }
+  Signal(wake_fd_);
   wake_.notify_all();
 }
 
@@ -45,11 +68,15 @@ bool CThreadBasic::PauseUnlessStopping(std::chrono::milliseconds duration) {
 
 void CThreadBasic::ThreadMain() {
   if (!looping_) {
+    Drain(wake_fd_);
     Run();
     running_.store(false);
     return;
   }
   while (running_.load(std::memory_order_acquire)) {
+    // Before the cycle looks at its queue: a Wake() after this point signals again, so a
+    // wait inside Run never misses a command queued after the queue was checked.
+    Drain(wake_fd_);
     Run();
     const bool idle = !HasWork();
     std::unique_lock lock(mutex_);

@@ -2,6 +2,8 @@
 // Base of the program's worker threads: runs Run() in a loop with a pause between cycles,
 // or once. The pause ends early when Wake() is called, and a derived class that has nothing
 // to do (HasWork() false) sleeps until it is woken, so an idle worker costs no CPU.
+// Wake() and StopThread() also signal an eventfd (WakeFd), so that work blocked in poll()
+// inside Run (the idle read of a device) ends at once; it is drained before every cycle.
 // StopThread() clears the running flag, wakes the thread and joins it: after it returns the
 // thread no longer touches the object. A derived class calls StopThread() in its own
 // destructor, before its members go.
@@ -16,7 +18,7 @@ namespace tavrick {
 
 class CThreadBasic {
  public:
-  CThreadBasic() = default;
+  CThreadBasic();
   CThreadBasic(const CThreadBasic&) = delete;
   CThreadBasic& operator=(const CThreadBasic&) = delete;
   virtual ~CThreadBasic();
@@ -36,6 +38,9 @@ class CThreadBasic {
 
   // Ends the current pause (or idle sleep) at once. Any thread.
   void Wake();
+  // Readable from a Wake() or StopThread() until the next cycle starts; -1 when no eventfd
+  // could be made (then waits in poll() are not ended early).
+  int WakeFd() const { return wake_fd_; }
 
  protected:
   virtual void Run() = 0;
@@ -62,6 +67,7 @@ class CThreadBasic {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::mutex joinMutex_;
+  int wake_fd_ = -1;
 };
 
 }  // namespace tavrick

@@ -33,6 +33,12 @@ class TracingDevice final : public HidDevice {
     (*sink_)("<- " + inner_->Path() + "  " + what);
     return n;
   }
+  int ReadUntilWoken(uint8_t* buffer, size_t length, int timeout_ms, int wake_fd) override {
+    const int n = inner_->ReadUntilWoken(buffer, length, timeout_ms, wake_fd);
+    // An idle read that ends without a report is not traffic.
+    if (n != 0) (*sink_)("<- " + inner_->Path() + "  " + (n > 0 ? HexBytes(buffer, static_cast<size_t>(n)) : "(error)"));
+    return n;
+  }
   const std::string& Path() const override { return inner_->Path(); }
 
  private:

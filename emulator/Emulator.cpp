@@ -1,5 +1,9 @@
 #include "emulator/Emulator.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <thread>
@@ -122,8 +126,17 @@ struct Emulator::Unit {
   } macro;
 };
 
-Emulator::Emulator() : start_(std::chrono::steady_clock::now()) {}
-Emulator::~Emulator() = default;
+Emulator::Emulator()
+    : input_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), start_(std::chrono::steady_clock::now()) {}
+Emulator::~Emulator() {
+  if (input_fd_ >= 0) ::close(input_fd_);
+}
+
+void Emulator::NotifyReadersLocked() {
+  cv_.notify_all();
+  const uint64_t one = 1;
+  if (input_fd_ >= 0) (void)!::write(input_fd_, &one, sizeof one);
+}
 
 void Emulator::UseVirtualClock() {
   std::lock_guard<std::mutex> lock(mu_);
@@ -146,7 +159,7 @@ void Emulator::Pause(int milliseconds) {
     std::lock_guard<std::mutex> lock(mu_);
     if (virtual_clock_) {
       virtual_now_us_ += int64_t{milliseconds} * 1000;
-      cv_.notify_all();
+      NotifyReadersLocked();
       return;
     }
   }
@@ -231,7 +244,7 @@ void Emulator::UnplugLocked(Unit& unit, std::vector<PlugEvent>* events) {
   unit.plugged = false;
   ++unit.generation;
   unit.nodes.clear();
-  cv_.notify_all();
+  NotifyReadersLocked();
 }
 
 void Emulator::DeliverEvents(const std::vector<PlugEvent>& events) {
@@ -362,7 +375,7 @@ void Emulator::Queue(Node& node, std::vector<uint8_t> bytes, int delay_ms) {
   auto pos = std::upper_bound(node.input.begin(), node.input.end(), due,
                               [](int64_t d, const Pending& p) { return d < p.due_us; });
   node.input.insert(pos, Pending{due, std::move(bytes)});
-  cv_.notify_all();
+  NotifyReadersLocked();
 }
 
 int Emulator::Write(int handle, const uint8_t* data, size_t length) {
@@ -428,6 +441,16 @@ done:
 
 int Emulator::Read(int handle, uint8_t* buffer, size_t length, int timeout_ms) {
   std::unique_lock<std::mutex> lock(mu_);
+  return ReadLocked(lock, handle, buffer, length, timeout_ms, -1);
+}
+
+int Emulator::ReadUntilWoken(int handle, uint8_t* buffer, size_t length, int timeout_ms, int wake_fd) {
+  std::unique_lock<std::mutex> lock(mu_);
+  return ReadLocked(lock, handle, buffer, length, timeout_ms, wake_fd);
+}
+
+int Emulator::ReadLocked(std::unique_lock<std::mutex>& lock, int handle, uint8_t* buffer,
+                         size_t length, int timeout_ms, int wake_fd) {
   auto h = handles_.find(handle);
   if (h == handles_.end() || !buffer) return -1;
   const int unit_id = h->second.unit;
@@ -451,13 +474,30 @@ int Emulator::Read(int handle, uint8_t* buffer, size_t length, int timeout_ms) {
       return static_cast<int>(n);
     }
     if (now >= deadline) return 0;
+    if (wake_fd >= 0) {
+      pollfd woken{wake_fd, POLLIN, 0};
+      if (::poll(&woken, 1, 0) > 0) return 0;
+    }
     const int64_t next = node->input.empty() ? kNever : node->input.front().due_us;
     if (virtual_clock_) {
       virtual_now_us_ = std::min(next, deadline);
       continue;
     }
     const int64_t wake = std::min(next, deadline);
-    cv_.wait_until(lock, start_ + std::chrono::microseconds(wake));
+    if (wake_fd < 0 || input_fd_ < 0) {
+      cv_.wait_until(lock, start_ + std::chrono::microseconds(wake));
+      continue;
+    }
+    // Drained under the lock: whatever is queued after this signals it again, so the poll
+    // below cannot miss it.
+    uint64_t count = 0;
+    (void)!::read(input_fd_, &count, sizeof count);
+    const int64_t wait_us = wake - now;
+    const int wait_ms = static_cast<int>(std::min<int64_t>((wait_us + 999) / 1000, 1000000));
+    lock.unlock();
+    pollfd fds[2] = {{input_fd_, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    ::poll(fds, 2, wait_ms);
+    lock.lock();
   }
 }
 

@@ -172,6 +172,10 @@ class Emulator {
   void Close(int handle);
   int Write(int handle, const uint8_t* data, size_t length);
   int Read(int handle, uint8_t* buffer, size_t length, int timeout_ms);
+  // Read that also returns 0 once wake_fd turns readable (not drained), waiting in poll()
+  // on it and the emulator's own input descriptor, as a real node's reader waits on the
+  // node. One such reader at a time; plain readers may wait beside it.
+  int ReadUntilWoken(int handle, uint8_t* buffer, size_t length, int timeout_ms, int wake_fd);
 
   // Test controls.
   MouseSettings Settings(int unit) const;
@@ -206,6 +210,10 @@ class Emulator {
   enum class NodeRole { Mouse, Keyboard, Settings, Bootloader };
 
   int64_t NowLocked() const;  // microseconds on the emulator's clock
+  int ReadLocked(std::unique_lock<std::mutex>& lock, int handle, uint8_t* buffer, size_t length,
+                 int timeout_ms, int wake_fd);
+  // Wakes every waiting reader: input queued, time advanced, a unit unplugged.
+  void NotifyReadersLocked();
   Unit* FindUnit(int unit);
   const Unit* FindUnit(int unit) const;
   Node* FindNode(const std::string& path);
@@ -223,6 +231,7 @@ class Emulator {
 
   mutable std::mutex mu_;
   std::condition_variable cv_;
+  int input_fd_ = -1;  // an eventfd signalled with cv_, for readers waiting in poll()
   bool virtual_clock_ = false;
   int64_t virtual_now_us_ = 0;
   std::chrono::steady_clock::time_point start_;

@@ -2,7 +2,12 @@
 // device tests built on it prove nothing.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <thread>
 
 #include "emulator/Emulator.h"
 
@@ -300,6 +305,61 @@ TEST(EmulatorBootloader, FailedWriteAnsweredOrSilent) {
     uint8_t r[64];
     EXPECT_EQ(emu.Read(h, r, 64, 1000) > 0, answer);
     EXPECT_FALSE(emu.Bootloader(unit).entered);
+  }
+}
+
+}  // namespace
+}  // namespace tavrick::emu
+
+namespace tavrick::emu {
+namespace {
+
+// The idle read on the real clock: it waits in poll() on the emulator and the caller's
+// wake descriptor, so whichever comes first ends a wait of a minute.
+TEST(EmulatorWakeableRead, EndsOnInputWakeOrUnplug) {
+  enum class Event { Wake, Input, Unplug, InputAlreadyQueuedAndWake };
+  struct Case {
+    const char* name;
+    Event event;
+    int result_sign;  // 1: a report, 0: nothing, -1: error
+  } cases[] = {
+      {"wake-up", Event::Wake, 0},
+      {"a notification", Event::Input, 1},
+      {"unplug", Event::Unplug, -1},
+      {"input before the wake-up", Event::InputAlreadyQueuedAndWake, 1},
+  };
+  for (const auto& c : cases) {
+    Emulator emu;
+    const int unit = emu.Plug(VelaWired());
+    const int handle = emu.Open(emu.SettingsPath(unit));
+    ASSERT_GT(handle, 0);
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ASSERT_GE(wake, 0);
+    const uint64_t one = 1;
+    if (c.event == Event::InputAlreadyQueuedAndWake) {
+      emu.SendDpiChange(unit, 0x21);
+      ASSERT_EQ(::write(wake, &one, sizeof one), 8);
+    }
+    std::thread trigger([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      if (c.event == Event::Wake) (void)!::write(wake, &one, sizeof one);
+      if (c.event == Event::Input) emu.SendDpiChange(unit, 0x21);
+      if (c.event == Event::Unplug) emu.Unplug(unit);
+    });
+    uint8_t buffer[65] = {};
+    const auto start = std::chrono::steady_clock::now();
+    const int n = emu.ReadUntilWoken(handle, buffer, sizeof buffer, 60000, wake);
+    const auto took = std::chrono::steady_clock::now() - start;
+    trigger.join();
+    EXPECT_EQ((n > 0) - (n < 0), c.result_sign) << c.name;
+    if (c.result_sign > 0) {
+      EXPECT_EQ(buffer[1], 0x21) << c.name;
+    }
+    EXPECT_LT(took, std::chrono::seconds(30)) << c.name;
+    // The wake descriptor belongs to the caller: the read leaves it as it found it.
+    pollfd p{wake, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), c.event == Event::Input || c.event == Event::Unplug ? 0 : 1) << c.name;
+    ::close(wake);
   }
 }
 

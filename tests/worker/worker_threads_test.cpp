@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <atomic>
 #include <chrono>
@@ -108,6 +109,63 @@ TEST(WorkerThreads, QueuedCommandEndsTheIdlePoll) {
   ASSERT_TRUE(WaitFor([&] { return log.Get().size() == 1; }));
   EXPECT_GE(interruptedPolls.load(), 1);
   worker.Stop();
+}
+
+// The idle poll blocks in poll() on the wake descriptor with a minute's time-out, as the
+// device read does: a queue or a stop must end it at once, never the time-out.
+TEST(WorkerThreads, WakeDescriptorEndsABlockingIdleRead) {
+  struct Case { const char* name; bool stop; };
+  for (const auto& c : {Case{"queued command", false}, Case{"stop", true}}) {
+    DeviceWorker worker;
+    Log log;
+    Register(worker, log, {9});
+    std::atomic<int> polls{0}, woken{0};
+    worker.SetIdlePoll([&](const std::function<bool()>& interrupted) {
+      if (interrupted()) return;
+      ++polls;
+      pollfd p{worker.WakeFd(), POLLIN, 0};
+      if (::poll(&p, 1, 60000) == 1) ++woken;
+    });
+    ASSERT_GE(worker.WakeFd(), 0);
+    worker.SetPresence(true);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(worker.Start());
+    ASSERT_TRUE(WaitFor([&] { return polls.load() >= 1; })) << c.name;
+    std::this_thread::sleep_for(20ms);  // well inside the blocking read
+    if (c.stop) {
+      worker.Stop();
+    } else {
+      worker.QueueCommand(9);
+      ASSERT_TRUE(WaitFor([&] { return log.Get().size() == 1; })) << c.name;
+      worker.Stop();
+    }
+    EXPECT_GE(woken.load(), 1) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << c.name;
+  }
+}
+
+// A wake-up is consumed by the cycle that follows it, so an idle read after it blocks again
+// rather than spinning on a descriptor that stays readable.
+TEST(WorkerCycle, WakeDescriptorIsDrainedByTheNextCycle) {
+  DeviceWorker worker;
+  auto readable = [&] {
+    pollfd p{worker.WakeFd(), POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+  };
+  EXPECT_FALSE(readable());
+  worker.QueueCommand(9);
+  EXPECT_TRUE(readable());
+  worker.SetPresence(true);
+  std::atomic<int> polls{0}, readableInPoll{0};
+  worker.SetIdlePoll([&](const std::function<bool()>&) {
+    if (readable()) ++readableInPoll;
+    ++polls;
+    std::this_thread::sleep_for(1ms);
+  });
+  ASSERT_TRUE(worker.Start());
+  ASSERT_TRUE(WaitFor([&] { return polls.load() >= 3; }));
+  worker.Stop();
+  EXPECT_EQ(readableInPoll.load(), 0);
 }
 
 TEST(WorkerThreads, StopEndsEveryWait) {
