@@ -13,6 +13,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev libcpp-httplib-dev
   xvfb xauth imagemagick xdotool openssl zip unzip
+  # a message bus and a window manager for the tray, notification and desktop tests
+  dbus openbox
   # fuzzing
   clang libclang-rt-14-dev
 )
