@@ -88,6 +88,8 @@ PaintManager::~PaintManager() {
 }
 
 std::string PaintManager::SkinPath(const std::string& name) {
+  // A device picture may come as an absolute path; it is used as given.
+  if (!name.empty() && name[0] == '/') return name;
   std::string rel = name;
   std::replace(rel.begin(), rel.end(), '\\', '/');
   std::string theme = Manager::GetTheme();

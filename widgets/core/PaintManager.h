@@ -197,7 +197,8 @@ class PaintManager : public CMTimer {
   void ForgetControl(MControl* control);
   void ForgetHidden(MControl* control);
 
-  // The skin path of an image name ("icon\\a.png" or "icon/a.png" under skins/theme1/).
+  // The skin path of an image name ("icon\\a.png" or "icon/a.png" under skins/theme1/); an
+  // absolute path is used as given.
   static std::string SkinPath(const std::string& name);
 
  protected:
