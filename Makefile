@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps configure bench fuzz asan tsan clean
+.PHONY: run test build deps configure bench fuzz asan tsan deb clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -22,6 +22,13 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(if $(TEST_REGEX),-R '$(TEST_REGEX)')
+
+# The Debian package (CPack, prefix /usr) in $(BUILD)/package/, then its checks: the layout
+# unpacked into a throwaway root, lintian, the AppStream and desktop-entry validators.
+deb: build
+	rm -f $(BUILD)/package/tavrick_*.deb
+	cd $(BUILD) && cpack -G DEB
+	./tests/package/deb_layout_test.sh $(BUILD)/package/tavrick_*.deb
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

@@ -1,5 +1,7 @@
 // Tavrick's entry point. The main window does not exist yet, so a start reads the
 // configuration and the language as the program's start-up does and tells what it found.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -65,8 +67,11 @@ class Printer : public tavrick::DeviceConfigReceiver {
   int mice = 0;
   void OnMouse(const tavrick::MouseRecord& m) override {
     ++mice;
-    std::printf("  %s (device type %d%s%s)\n", m.name.c_str(), m.device_type,
-                m.image_path.empty() ? "" : ", picture ", m.image_path.c_str());
+    // The device pictures belong to the main window's skin, which is not drawn yet.
+    const bool picture = !m.image_path.empty() && ::access(m.image_path.c_str(), R_OK) == 0;
+    std::printf("  %s (device type %d%s%s%s)\n", m.name.c_str(), m.device_type,
+                m.image_path.empty() ? "" : ", picture ", m.image_path.c_str(),
+                m.image_path.empty() || picture ? "" : ": not drawn yet, it comes with the main window");
   }
   void OnMode(const tavrick::MouseRecord&, const tavrick::ModeRecord& mode) override {
     std::printf("    %-8s %-5s  USB %s:%s  device id \"%s\"  HID interface %s\n", ModeName(mode.value),
@@ -159,6 +164,15 @@ int main(int argc, char** argv) {
                 HexId(r.vendor_id).c_str(), HexId(r.product_id).c_str(), ModeName(r.connection_mode),
                 r.device_id.c_str(), r.device_type, static_cast<unsigned>(r.firmware_version),
                 r.state > 0 ? "online" : "link down", r.path.c_str());
+  }
+  bool wired = false;
+  for (const auto& r : records) wired = wired || r.connection_mode == tavrick::kModeWired;
+  for (const auto& r : records) {
+    if (wired && r.connection_mode == tavrick::kModeWireless && r.device_id.empty()) {
+      std::printf("  (a receiver is not asked for its mouse while a wired mouse is present, which is used\n"
+                  "   first: its device id and type are read once no wired mouse is plugged in)\n");
+      break;
+    }
   }
   std::printf("The window with the device cards and pages is not built yet.\n");
   return 0;

@@ -15,6 +15,8 @@ packages=(
   xvfb xauth imagemagick xdotool openssl zip unzip
   # a message bus and a window manager for the tray, notification and desktop tests
   dbus openbox
+  # the Debian package and its checks (make deb)
+  dpkg-dev file lintian appstream desktop-file-utils
   # fuzzing
   clang libclang-rt-14-dev
 )
