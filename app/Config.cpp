@@ -1,5 +1,7 @@
 #include "app/Config.h"
 
+#include <mutex>
+
 #include <atomic>
 
 #include "app/Language.h"
@@ -40,7 +42,23 @@ std::string ChildUrl(XmlDocument& xml, const char* element, const char* attribut
 
 }  // namespace
 
-std::string ConfigFilePath() { return GetProgramFolder() + "config.xml"; }
+namespace {
+std::mutex g_config_file_mutex;
+std::string g_config_file;  // set by UseConfigFile
+}  // namespace
+
+void UseConfigFile(const std::string& path) {
+  std::lock_guard lock(g_config_file_mutex);
+  g_config_file = path;
+}
+
+std::string ConfigFilePath() {
+  {
+    std::lock_guard lock(g_config_file_mutex);
+    if (!g_config_file.empty()) return g_config_file;
+  }
+  return GetProgramFolder() + "config.xml";
+}
 
 int GetProvisionalLanguageId() { return g_provisional_language.load(); }
 
@@ -94,6 +112,12 @@ bool ReadDeviceConfig(DeviceConfigReceiver& receiver) {
         mode.pid = base::ParseHex(xml.GetAttribute("pid"));
         mode.dev_id = xml.GetAttribute("dev_id");
         mode.hid_interface = xml.GetAttribute("hid_interface");
+        if (mode.vid > 0xFFFF || mode.pid > 0xFFFF) {
+          // USB ids are 16 bits: a longer one would be cut to some other device's id.
+          base::Trace(base::TraceLevel::Warning, "config.xml: mode of \"%s\" refused: vid \"%s\" pid \"%s\" above FFFF",
+                      mouse.name.c_str(), xml.GetAttribute("vid").c_str(), xml.GetAttribute("pid").c_str());
+          continue;
+        }
         receiver.OnMode(mouse, mode);
         receiver.OnSupportedDevice({mode.vid, mode.pid, mouse.device_type, mode.value, mode.dev_id});
       }

@@ -7,7 +7,10 @@
 
 namespace tavrick {
 
-std::string ConfigFilePath();  // program folder + "config.xml"
+std::string ConfigFilePath();  // program folder + "config.xml", unless UseConfigFile named another
+// Reads the configuration from this file from now on (tavrick-hid --config); "" restores
+// the program folder's.
+void UseConfigFile(const std::string& path);
 
 // The start-up pass: clears the language list and refills it from
 // config/language.info/lan@value; takes config/software@caption (when it comes after

@@ -139,6 +139,11 @@ int main(int argc, char** argv) {
   else std::printf("Page names in this language: %s\n", tabs.c_str());
 
   const std::string data = tavrick::GetUserDataFolder();
+  if (data.empty()) {
+    std::fprintf(stderr, "Tavrick: no home folder: HOME is unset or not absolute and the password database has "
+                         "none for this user; set HOME and start again\n");
+    return 1;
+  }
   std::printf("User data folder: %s (%s)\n", data.c_str(),
               tavrick::CreateFolderTree(data + "db") ? "ready" : "cannot be created");
 

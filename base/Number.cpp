@@ -50,4 +50,36 @@ uint32_t ParseHex(std::string_view s) {
   return static_cast<uint32_t>(value);
 }
 
+WholeNumber ParseWholeNumber(std::string_view text, int64_t low, int64_t high, bool hex) {
+  WholeNumber r;
+  size_t i = 0;
+  const bool negative = !hex && !text.empty() && text[0] == '-';
+  if (negative) i = 1;
+  if (i == text.size()) return r;
+  const int64_t radix = hex ? 16 : 10;
+  // Magnitudes are gathered up to a bound past any int64 range end; beyond it the number is
+  // out of range whatever follows, but the text must still be all digits.
+  constexpr int64_t kBound = std::numeric_limits<int64_t>::max() / 16 - 16;
+  int64_t magnitude = 0;
+  bool huge = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else return r;
+    if (magnitude > kBound) huge = true;
+    else magnitude = magnitude * radix + digit;
+  }
+  const int64_t value = negative ? -magnitude : magnitude;
+  if (huge || value < low || value > high) {
+    r.status = WholeNumberStatus::OutOfRange;
+    return r;
+  }
+  r.status = WholeNumberStatus::Ok;
+  r.value = value;
+  return r;
+}
+
 }  // namespace base

@@ -15,4 +15,16 @@ int64_t ParseDecimal64(std::string_view text);
 // reads as 0 (the "0" is taken, "x" stops the parse). Saturates at UINT32_MAX.
 uint32_t ParseHex(std::string_view text);
 
+// A whole number typed by a user (a command-line word, a field): the text is the number and
+// nothing else, decimal with an optional "-" or, with hex, hexadecimal digits only. The
+// outcome tells an empty or malformed text from a number outside [low, high], so that the
+// message can say which.
+enum class WholeNumberStatus { Ok, NotANumber, OutOfRange };
+struct WholeNumber {
+  WholeNumberStatus status = WholeNumberStatus::NotANumber;
+  int64_t value = 0;  // meaningful when Ok
+  explicit operator bool() const { return status == WholeNumberStatus::Ok; }
+};
+WholeNumber ParseWholeNumber(std::string_view text, int64_t low, int64_t high, bool hex = false);
+
 }  // namespace base

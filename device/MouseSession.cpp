@@ -12,7 +12,9 @@
 #include "device/DeviceManager.h"
 #include "device/DeviceWorker.h"
 #include "device/UiHooks.h"
+#include "base/Number.h"
 #include "store/KeyFunction.h"
+#include "store/SettingChecks.h"
 #include "store/SettingsDatabase.h"
 
 namespace tavrick {
@@ -487,7 +489,11 @@ bool MouseSession::ReadMouseSettings(ReadMode mode) {
   if (step(cmd::kQueryLiftOff)) {
     if (const auto lift = ParseLiftOff(reply.data(), length)) {
       db_.SetConfigValue(profile, "liftoff_height", lift->liftoffHeight);
-      db_.SetConfigValue(profile, "sensor_flag", lift->sensorFlag);
+      std::string stored;
+      // Without the stored flag its other bits are unknown: it stays as it is.
+      if (db_.GetConfigValue(profile, "sensor_flag", stored))
+        db_.SetConfigValue(profile, "sensor_flag",
+                           SensorFlagAfterReadBack(base::ParseDecimal(stored), lift->sensorFlag));
     }
   }
   if (step(cmd::kQueryPower)) {

@@ -64,7 +64,7 @@ struct MouseSettings {
   std::array<uint8_t, 18> dpi_colors{};              // 0x04 / 0x14
   std::vector<uint8_t> lighting{4, 0x33};            // 0x05 / 0x15: mode, brightness << 4 | speed, ...
   std::array<uint8_t, 5> lod_sensor{2, 0, 0, 0, 0};  // 0x06 / 0x16
-  std::array<uint8_t, 4> power{10, 1, 0, 2};         // 0x07 / 0x17
+  std::array<uint8_t, 4> power{60, 1, 0, 8};         // 0x07 / 0x17
   std::array<uint8_t, 27> buttons{};                 // 0x09
   uint8_t light_control = 0;                         // last data byte of 0x0E
   std::map<int, std::vector<uint8_t>> macros;        // 0x08, by slot: the event bytes

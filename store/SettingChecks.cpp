@@ -4,21 +4,14 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "base/Number.h"
 #include "store/DpiCodes.h"
 
 namespace tavrick {
 
 namespace {
 
-// A whole decimal number, nothing else (the pages' fields give no other text).
-std::optional<long> Number(const std::string& text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  size_t i = text[0] == '-' ? 1 : 0;
-  if (i == text.size()) return std::nullopt;
-  for (; i < text.size(); ++i)
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-  return std::strtol(text.c_str(), nullptr, 10);
-}
+constexpr long kUserSensorBits = 4 | 8 | 16;
 
 CheckedSetting Ok(long v) { return {true, std::to_string(v), {}}; }
 CheckedSetting Refuse(const std::string& why) { return {false, {}, why}; }
@@ -42,9 +35,13 @@ int Level(const std::string& key, const char* suffix) {
 
 CheckedSetting CheckSetting(const std::string& key, const std::string& value,
                             const SettingContext& c) {
-  const auto n = Number(value);
-  if (!n) return Refuse(key + ": \"" + value + "\" is not a whole number");
-  const long v = *n;
+  // Nine digits at most, as the page's fields take.
+  const base::WholeNumber n = base::ParseWholeNumber(value, -99999999, 999999999);
+  if (n.status == base::WholeNumberStatus::NotANumber)
+    return Refuse(key + ": \"" + value + "\" is not a whole number");
+  if (n.status == base::WholeNumberStatus::OutOfRange)
+    return Refuse(key + ": " + value + " is too large (nine digits at most)");
+  const long v = static_cast<long>(n.value);
   const bool fourLevels = c.deviceType == 125 || c.deviceType == 126;
   if (key == "dpi_count") {
     const long high = fourLevels ? 4 : 6;
@@ -73,8 +70,12 @@ CheckedSetting CheckSetting(const std::string& key, const std::string& value,
     return Ok(v);
   }
   if (key == "sensor_flag") {
-    if (v < 0 || (v & ~28L) != 0) return Refuse("sensor_flag: a sum of 4, 8 and 16");
-    return Ok(v);
+    // A value whose other bits equal the stored ones is accepted too, so that a dumped
+    // value can be set back; only bits 4, 8 and 16 ever change.
+    const long kept = static_cast<long>(c.storedSensorFlag) & ~kUserSensorBits;
+    if (v < 0 || (v & ~kUserSensorBits) != kept)
+      return Refuse("sensor_flag: a sum of 4, 8 and 16 (other bits stay as stored: " + std::to_string(kept) + ")");
+    return Ok(kept | (v & kUserSensorBits));
   }
   if (key == "button_respondtime") return Ok(std::clamp(v, 4L, 20L));
   if (key == "sleep_light") {
@@ -87,6 +88,11 @@ CheckedSetting CheckSetting(const std::string& key, const std::string& value,
     return Ok(v);
   }
   return Refuse(key + ": not a setting of the DPI and performance page");
+}
+
+int SensorFlagAfterReadBack(int stored, int readBits) {
+  constexpr int kReadBits = 4 | 8;
+  return (stored & ~kReadBits) | (readBits & kReadBits);
 }
 
 }  // namespace tavrick

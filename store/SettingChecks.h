@@ -12,6 +12,9 @@ struct SettingContext {
   int deviceType = 0;
   int reportRateMarker = 4;  // 7: the four fastest rates are offered too
   int dpiCount = 6;          // the stored level count, for "dpi_index"
+  // The stored "sensor_flag": only its bits 4, 8 and 16 are the user's; the others are
+  // kept as they are stored.
+  int storedSensorFlag = 0;
 };
 
 struct CheckedSetting {
@@ -23,5 +26,9 @@ struct CheckedSetting {
 // key=value as text; the key must be one the pages write.
 CheckedSetting CheckSetting(const std::string& key, const std::string& value,
                             const SettingContext& context);
+
+// The stored "sensor_flag" after a read-back that gave the mouse's bits 4 and 8: bit 16 is
+// stored but neither sent nor read back, so it and every other bit keep their stored value.
+int SensorFlagAfterReadBack(int stored, int readBits);
 
 }  // namespace tavrick

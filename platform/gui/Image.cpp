@@ -3,15 +3,17 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "base/FileRead.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Resource.h"
 
 namespace DUI {
 namespace {
+
+// Pictures and icons of a skin are small; anything larger is not one of them.
+constexpr size_t kMaxImageFile = 16u << 20;
 
 struct Reader {
   const uint8_t* data;
@@ -108,7 +110,9 @@ Image DecodeBmpEntry(const uint8_t* d, size_t n) {
 }  // namespace
 
 Image Image::FromFile(const std::string& path) {
-  return Image(Surface::ReadPng(path));
+  const base::FileBytes file = base::ReadRegularFile(path, kMaxImageFile);
+  if (!file) return {};
+  return FromPngData(file.bytes.data(), file.bytes.size());
 }
 
 Image Image::FromPngData(const void* data, size_t size) {
@@ -151,15 +155,9 @@ Image Image::FromIconData(const void* data, size_t size, int wantedSize) {
 }
 
 Image Image::FromIconFile(const std::string& path, int wantedSize) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  in.seekg(0, std::ios::end);
-  std::streamoff n = in.tellg();
-  if (n <= 0 || n > 16 * 1024 * 1024) return {};
-  in.seekg(0);
-  std::vector<uint8_t> bytes(static_cast<size_t>(n));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), n)) return {};
-  return FromIconData(bytes.data(), bytes.size(), wantedSize);
+  const base::FileBytes file = base::ReadRegularFile(path, kMaxImageFile);
+  if (!file || file.bytes.empty()) return {};
+  return FromIconData(reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size(), wantedSize);
 }
 
 }  // namespace DUI

@@ -3,8 +3,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
+
+#include "base/Trace.h"
 
 #include "widgets/core/Manager.h"
 
@@ -17,12 +22,19 @@ std::string WithSlash(std::string path) {
 }
 
 // An XDG root: the variable when it holds an absolute path (relative ones are to be
-// ignored, as the base-directory rules say), else the home-relative default.
+// ignored, as the base-directory rules say), else the home-relative default; "" when there
+// is no home folder either.
 std::string XdgRoot(const char* variable, const char* home_default) {
   const char* value = std::getenv(variable);
   if (value != nullptr && value[0] == '/') return WithSlash(value);
-  const char* home = std::getenv("HOME");
-  return WithSlash(std::string(home != nullptr ? home : "") + "/" + home_default);
+  const std::string home = GetHomeFolder();
+  if (home.empty()) {
+    base::Trace(base::TraceLevel::Warning,
+                "no home folder: HOME is unset or not absolute and the password database has none for uid %u",
+                static_cast<unsigned>(::getuid()));
+    return std::string();
+  }
+  return home + home_default + "/";
 }
 
 bool IsFolder(const std::string& path) {
@@ -31,6 +43,19 @@ bool IsFolder(const std::string& path) {
 }
 
 }  // namespace
+
+std::string GetHomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return WithSlash(home);
+  // A service or a cron job may start us without HOME: the password database knows it.
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && found->pw_dir[0] == '/')
+    return WithSlash(found->pw_dir);
+  return std::string();
+}
 
 std::string GetProgramFolder() {
   const char* forced = std::getenv("TAVRICK_PROGRAM_FOLDER");
@@ -46,11 +71,13 @@ std::string GetProgramFolder() {
 std::string GetSkinFolder() { return GetProgramFolder() + "skins/" + DUI::Manager::GetTheme(); }
 
 std::string GetUserDataFolder() {
-  return XdgRoot("XDG_DATA_HOME", ".local/share") + DUI::Manager::GetDeviceName() + " Files/";
+  const std::string root = XdgRoot("XDG_DATA_HOME", ".local/share");
+  return root.empty() ? root : root + DUI::Manager::GetDeviceName() + " Files/";
 }
 
 std::string GetSettingsFolder() {
-  return XdgRoot("XDG_CONFIG_HOME", ".config") + DUI::Manager::GetDeviceName() + "/";
+  const std::string root = XdgRoot("XDG_CONFIG_HOME", ".config");
+  return root.empty() ? root : root + DUI::Manager::GetDeviceName() + "/";
 }
 
 bool CreateFolderTree(const std::string& path) {

@@ -6,16 +6,20 @@
 //   program folder   TAVRICK_PROGRAM_FOLDER, else the folder of /proc/self/exe
 //   user data        $XDG_DATA_HOME (default ~/.local/share) + "/<device name> Files/"
 //   settings         $XDG_CONFIG_HOME (default ~/.config) + "/<device name>/"
-// The device name is the one Manager holds at the time of the call.
+// The device name is the one Manager holds at the time of the call. Without HOME (or with a
+// relative one) the home folder is the password database's; when there is none either, the
+// user folders are "" and every file in them is refused (never a folder at the root).
 #include <string>
 #include <string_view>
 
 namespace tavrick {
 
+// $HOME when absolute, else the password database's home of the real user id, else "".
+std::string GetHomeFolder();
 std::string GetProgramFolder();
 std::string GetSkinFolder();       // program folder + "skins/" + Manager::GetTheme()
-std::string GetUserDataFolder();
-std::string GetSettingsFolder();   // holds settings.ini, the program's per-user values
+std::string GetUserDataFolder();   // "" without a home folder
+std::string GetSettingsFolder();   // holds settings.ini, the program's per-user values; "" likewise
 
 // Makes sure the folder exists, creating every missing level from the top. True when it
 // exists afterwards (created now or already there).

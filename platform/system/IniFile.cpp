@@ -1,5 +1,7 @@
 #include "platform/system/IniFile.h"
 
+#include "base/FileRead.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,29 +91,9 @@ std::string FindIniValue(std::string_view file_bytes, std::string_view section, 
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out, size_t max_bytes) {
-  out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= max_bytes;
-  if (ok) {
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (ok && done < out.size()) {
-      const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        ok = false;
-        break;
-      }
-      if (n == 0) break;  // a file that shrank while being read keeps what was there
-      done += static_cast<size_t>(n);
-    }
-    out.resize(done);
-  }
-  ::close(fd);
-  if (!ok) out.clear();
-  return ok;
+  base::FileBytes file = base::ReadRegularFile(path, max_bytes);
+  out = std::move(file.bytes);
+  return static_cast<bool>(file);
 }
 
 std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key) {

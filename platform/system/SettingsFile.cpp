@@ -56,6 +56,8 @@ Entries Parse(std::string_view text) {
 }
 
 SettingsState Load(std::string& bytes) {
+  // Without a home folder there is no place for the file: a key that cannot be opened.
+  if (GetSettingsFolder().empty()) return SettingsState::Unreadable;
   const std::string path = SettingsFilePath();
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
@@ -96,7 +98,10 @@ bool ValidName(std::string_view name) {
 
 }  // namespace
 
-std::string SettingsFilePath() { return GetSettingsFolder() + "settings.ini"; }
+std::string SettingsFilePath() {
+  const std::string folder = GetSettingsFolder();
+  return folder.empty() ? folder : folder + "settings.ini";
+}
 
 SettingsState GetSettingsState() {
   std::lock_guard lock(SettingsMutex());

@@ -150,15 +150,14 @@ TEST_F(ConfigTest, DevicePassHandsOverMiceModesAndSoftwareInOrder) {
       "device 0:171 type=7 mode=1 id=A1",  // "0x1209" reads as 0
       "mouse No modes type=0 attr= image=",
       "mouse Long type=2147483647 attr= image=",  // saturated; unsafe names are absent
-      "mode of Long value=-1 desc= dev_id= if=",
-      "device 4294967295:0 type=2147483647 mode=-1 id=",
+      // The mode of "Long" has a vid above FFFF: refused with a trace line.
       "software Orvell Tavrick v0.1.0",
   };
   EXPECT_EQ(c.lines, expected);
   ASSERT_EQ(c.mice.size(), 3u);
   EXPECT_EQ(c.mice[0].image_path, tmp_.Path() + "/skins/theme1/device/alpha.png");
   EXPECT_EQ(c.mice[2].image_path, "");
-  EXPECT_EQ(traces_.size(), 2u);  // one line per rejected name
+  EXPECT_EQ(traces_.size(), 3u);  // one line per rejected name, one for the refused ids
   ASSERT_EQ(c.software.size(), 1u);
   const auto& s = c.software[0];
   EXPECT_EQ(s.website, "http://w");
@@ -167,6 +166,23 @@ TEST_F(ConfigTest, DevicePassHandsOverMiceModesAndSoftwareInOrder) {
   EXPECT_EQ(s.store, "http://s");
   EXPECT_EQ(s.upgrade, "http://127.0.0.1:8731");
   EXPECT_EQ(s.copyright, "(c) us");
+}
+
+TEST_F(ConfigTest, IdsAboveSixteenBitsAreRefusedWithATraceLine) {
+  struct Case { const char* vid; const char* pid; bool kept; };
+  const Case cases[] = {
+      {"1209", "99999", false}, {"10000", "0001", false}, {"FFFF", "FFFF", true}, {"1209", "0", true},
+  };
+  for (const auto& c : cases) {
+    traces_.clear();
+    Config(std::string("<config><device><mouse name=\"M\" device_type=\"1\"><mode value=\"0\" vid=\"") + c.vid +
+           "\" pid=\"" + c.pid + "\"/></mouse></device></config>");
+    Collector collector;
+    ASSERT_TRUE(tavrick::ReadDeviceConfig(collector));
+    EXPECT_EQ(collector.devices.size(), c.kept ? 1u : 0u) << c.vid << ":" << c.pid;
+    EXPECT_EQ(collector.modes.size(), c.kept ? 1u : 0u) << c.vid << ":" << c.pid;
+    EXPECT_EQ(traces_.size(), c.kept ? 0u : 1u) << c.vid << ":" << c.pid;
+  }
 }
 
 TEST_F(ConfigTest, SoftwareBeforeDeviceIsNotRead) {

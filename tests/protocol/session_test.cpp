@@ -126,7 +126,8 @@ TEST(SessionReadBack, StoresWhatTheMouseHolds) {
       {"dpi_group1_value", "1600"}, {"dpi_group2_value", "2400"}, {"dpi_group3_value", "3200"},
       {"dpi_group4_value", "6400"}, {"dpi_group5_value", "16000"},
       {"dpi_group0_rgb", "16744448"}, {"dpi_group1_rgb", "197121"}, {"dpi_group2_rgb", "0"},
-      {"liftoff_height", "2"},     {"sensor_flag", "8"},          {"sleep_light", "60"},
+      // sensor_flag: the stored 53 keeps 1, 16 and 32; the mouse's bits 4 and 8 give 8.
+      {"liftoff_height", "2"},     {"sensor_flag", "57"},         {"sleep_light", "60"},
       {"move_wakeup", "0"},        {"move_closelight", "1"},      {"button_respondtime", "12"},
   };
   for (auto [key, value] : stored) EXPECT_EQ(fresh.Get(key), value) << key;

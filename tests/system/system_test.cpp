@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "platform/system/IniFile.h"
 #include "platform/system/Locale.h"
 #include "platform/system/SettingsFile.h"
+#include "tests/support/Child.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "widgets/core/Manager.h"
@@ -49,6 +52,51 @@ TEST(Folders, FollowTheXdgRootsAndTheDeviceName) {
   DUI::Manager::SetDeviceName("Second Install");
   EXPECT_EQ(tavrick::GetUserDataFolder(), "/home/u/.local/share/Second Install Files/");
   DUI::Manager::SetDeviceName("Orvell Tavrick");
+}
+
+// Without HOME (or with an empty or relative one) and without XDG roots, the folders come
+// from the password database, never from the root of the file system.
+TEST(Folders, WithoutHomeThePasswordDatabaseDecides) {
+  struct passwd* me = ::getpwuid(::getuid());
+  ASSERT_NE(me, nullptr);
+  const std::string home = std::string(me->pw_dir) + (std::string(me->pw_dir).back() == '/' ? "" : "/");
+  struct Case { std::optional<std::string> home, data, config; };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, std::nullopt},
+      {"", "", ""},
+      {"relative", "also/relative", ""},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv env;
+    if (c.home) env.Set("HOME", *c.home); else env.Unset("HOME");
+    if (c.data) env.Set("XDG_DATA_HOME", *c.data); else env.Unset("XDG_DATA_HOME");
+    if (c.config) env.Set("XDG_CONFIG_HOME", *c.config); else env.Unset("XDG_CONFIG_HOME");
+    EXPECT_EQ(tavrick::GetHomeFolder(), home);
+    EXPECT_EQ(tavrick::GetUserDataFolder(), home + ".local/share/Orvell Tavrick Files/");
+    EXPECT_EQ(tavrick::GetSettingsFolder(), home + ".config/Orvell Tavrick/");
+  }
+}
+
+// A user id the password database does not know, without HOME: no folder at all, and the
+// settings file is refused instead of being written below "/".
+TEST(Folders, NoHomeAnywhereIsRefused) {
+  ASSERT_EQ(::getpwuid(54321), nullptr) << "uid 54321 exists here; the case needs an unknown one";
+  const int status = tavrick::test::RunInChild([] {
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("XDG_CONFIG_HOME");
+    if (::setresgid(54321, 54321, 54321) != 0 || ::setresuid(54321, 54321, 54321) != 0) return 10;
+    if (!tavrick::GetHomeFolder().empty()) return 11;
+    if (!tavrick::GetUserDataFolder().empty() || !tavrick::GetSettingsFolder().empty()) return 12;
+    if (!tavrick::SettingsFilePath().empty()) return 13;
+    if (tavrick::GetSettingsState() != tavrick::SettingsState::Unreadable) return 14;
+    if (tavrick::WriteSetting("LCID", "1033", true)) return 15;
+    if (tavrick::CreateSettingsFile()) return 16;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  struct stat st {};
+  EXPECT_NE(::stat("/.config/Orvell Tavrick", &st), 0);
 }
 
 TEST(Folders, ProgramFolderIsTheExecutablesUnlessOverridden) {

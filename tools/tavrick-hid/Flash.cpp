@@ -1,11 +1,10 @@
 // tavrick-hid flash: puts a local firmware image into a mouse through its bootloader
 // interface, with the same reports, pauses and checks the program uses.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "base/FileRead.h"
 #include "base/Number.h"
 #include "device/FirmwareUpdate.h"
 #include "device/HidBackend.h"
@@ -56,20 +55,28 @@ class PrintedDownload : public DownloadProgressSink {
 
 }  // namespace
 
-int FlashImage(HidBackend& backend, const std::string& image_path, const std::string& target) {
-  std::ifstream in(image_path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "tavrick-hid: cannot read %s\n", image_path.c_str());
-    return 2;
+std::vector<uint8_t> ReadFirmwareImage(const std::string& image_path) {
+  const base::FileBytes file = base::ReadRegularFile(image_path, kMaxFirmwareImage);
+  if (!file) {
+    std::fprintf(stderr, "tavrick-hid: %s: %s%s\n", image_path.c_str(), base::DescribeFileRead(file).c_str(),
+                 file.status == base::FileReadStatus::TooLarge ? " of 16 MiB" : "");
+    return {};
   }
-  std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || image.empty() || image.size() > kMaxFirmwareImage) {
-    std::fprintf(stderr, "tavrick-hid: %s is empty, unreadable or above 16 MiB\n", image_path.c_str());
-    return 2;
+  if (file.bytes.empty()) {
+    std::fprintf(stderr, "tavrick-hid: %s is empty\n", image_path.c_str());
+    return {};
   }
+  return std::vector<uint8_t>(file.bytes.begin(), file.bytes.end());
+}
 
+int FlashImage(HidBackend& backend, const std::vector<uint8_t>& image, const std::string& target,
+               HidInterfaceInfo* flashed) {
   uint16_t vid = 0, pid = 0;
   if (!ChooseMouse(backend, target, &vid, &pid)) return 2;
+  if (flashed) {
+    flashed->vendor_id = vid;
+    flashed->product_id = pid;
+  }
   BackendFirmwareTarget device(backend, vid, pid);
   HidDevice* bootloader = device.OpenBootloader();
   if (!bootloader) {
@@ -144,9 +151,21 @@ int UpdateFirmware(HidBackend& backend, const std::string& address, const std::s
   }
 }
 
-int CheckEmulatedFlash(int unit, const std::string& image_path) {
-  std::ifstream in(image_path, std::ios::binary);
-  std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+int CheckEmulatedFlash(const std::vector<int>& units, uint16_t vendor_id, uint16_t product_id,
+                       std::vector<uint8_t> image) {
+  // The unit whose bootloader node carries the ids that were flashed.
+  auto emulator = ProcessEmulator();
+  int unit = 0;
+  const auto entries = emulator->Enumerate();
+  for (int u : units) {
+    const std::string path = emulator->BootloaderPath(u);
+    for (const auto& e : entries)
+      if (e.path == path && e.vendor_id == vendor_id && e.product_id == product_id) unit = u;
+  }
+  if (unit == 0) {
+    std::printf("emulated bootloader: no emulated unit %04X:%04X\n", vendor_id, product_id);
+    return 1;
+  }
   image.resize((image.size() + 15) / 16 * 16, 0xFF);  // the last block's fill
   const emu::BootloaderState state = ProcessEmulator()->Bootloader(unit);
   const bool same = state.image == image && state.errors.empty();

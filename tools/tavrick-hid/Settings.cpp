@@ -100,6 +100,11 @@ int RunSettingsCommands(std::unique_ptr<HidBackend> backend, const SettingsComma
   ReadMainWindowDescription(description, &window);
   const bool lighting = window.has_lighting.value_or(true);
 
+  if (GetUserDataFolder().empty()) {
+    std::fprintf(stderr, "tavrick-hid: no home folder (HOME is unset and the password database has none); "
+                         "nothing stored\n");
+    return 2;
+  }
   SettingsDatabase& db = SettingsDatabase::Instance();
   if (!db.OpenForDevice(GetUserDataFolder(), mouse->attr)) {
     std::fprintf(stderr, "tavrick-hid: cannot open the settings database of %s\n",
@@ -138,6 +143,7 @@ int RunSettingsCommands(std::unique_ptr<HidBackend> backend, const SettingsComma
     SettingContext context;
     context.deviceType = type;
     context.dpiCount = db.GetConfigInt(profile, "dpi_count");
+    context.storedSensorFlag = db.GetConfigInt(profile, "sensor_flag");
     if (present && session.ReadDeviceInformation()) {
       context.sensorCode = session.State().sensorCode;
       context.reportRateMarker = session.State().reportRateMarker;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Config.h"
 #include "base/Number.h"
 #include "device/EmulatorBackend.h"
 #include "device/HidTransport.h"
@@ -81,22 +82,21 @@ std::string ProgramFolder() {
 
 // The vendor and product ids of every "mode" element of config.xml, read with the program's
 // own XML reader and the same element order as the program's device pass.
-std::set<std::pair<uint16_t, uint16_t>> SupportedIds(const std::string& config) {
-  std::set<std::pair<uint16_t, uint16_t>> ids;
+// False when the file cannot be read or is not a configuration.
+bool SupportedIds(const std::string& config, std::set<std::pair<uint16_t, uint16_t>>& ids) {
   XmlDocument xml;
-  if (!xml.LoadFile(config) || !xml.FindElement("config") || !xml.EnterElement() || !xml.FindElement("device") ||
-      !xml.EnterElement()) {
-    return ids;
-  }
+  if (!xml.LoadFile(config) || !xml.FindElement("config") || !xml.EnterElement()) return false;
+  if (!xml.FindElement("device") || !xml.EnterElement()) return true;  // a configuration without mice
   while (xml.FindElement("mouse")) {
     if (!xml.EnterElement()) continue;
     while (xml.FindElement("mode")) {
-      ids.insert({static_cast<uint16_t>(base::ParseHex(xml.GetAttribute("vid"))),
-                  static_cast<uint16_t>(base::ParseHex(xml.GetAttribute("pid")))});
+      const uint32_t vid = base::ParseHex(xml.GetAttribute("vid"));
+      const uint32_t pid = base::ParseHex(xml.GetAttribute("pid"));
+      if (vid <= 0xFFFF && pid <= 0xFFFF) ids.insert({static_cast<uint16_t>(vid), static_cast<uint16_t>(pid)});
     }
     xml.LeaveElement();
   }
-  return ids;
+  return true;
 }
 
 const char* ClassName(const HidInterfaceInfo& info) {
@@ -148,6 +148,22 @@ int Query(HidBackend& backend, const std::string& target, uint8_t code) {
   return 0;
 }
 
+
+// A usage error: the message and exit status 2.
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "tavrick-hid: %s (see --help)\n", message.c_str());
+  return 2;
+}
+
+// "what \"text\" is not ..." for a word that should have been a number.
+std::string NumberProblem(const char* what, const std::string& text, const base::WholeNumber& n,
+                          const char* range) {
+  if (n.status == base::WholeNumberStatus::OutOfRange)
+    return std::string(what) + " " + text + " is out of range (" + range + ")";
+  return std::string(what) + " \"" + text + "\" is not a " + (std::strstr(range, "hex") ? "hexadecimal " : "") +
+         "number (" + range + ")";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,6 +175,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    const bool takes_value = a == "--set" || a == "--model" || a == "--flash" || a == "--config" ||
+                             a == "--update-firmware" || a == "--ca-file";
+    if (takes_value && i + 1 >= argc) {
+      const char* what = a == "--set"               ? "KEY=VALUE"
+                         : a == "--model"           ? "a model number (device_type)"
+                         : a == "--update-firmware" ? "an address"
+                                                    : "a file";
+      return Usage(a + " needs " + what + " after it");
+    }
     if (a == "--help" || a == "-h") {
       std::fputs(kHelp, stdout);
       return 0;
@@ -172,21 +197,23 @@ int main(int argc, char** argv) {
       settings.apply = true;
     } else if (a == "--reset") {
       settings.reset = true;
-    } else if (a == "--set" && i + 1 < argc) {
+    } else if (a == "--set") {
       settings.sets.push_back(argv[++i]);
-    } else if (a == "--model" && i + 1 < argc) {
-      settings.deviceType = base::ParseDecimal(argv[++i]);
-    } else if (a == "--flash" && i + 1 < argc) {
+    } else if (a == "--model") {
+      const std::string text = argv[++i];
+      const base::WholeNumber n = base::ParseWholeNumber(text, 1, INT32_MAX);
+      if (!n) return Usage(NumberProblem("--model", text, n, "a device_type of config.xml, 1 or more"));
+      settings.deviceType = static_cast<int>(n.value);
+    } else if (a == "--flash") {
       flash_image = argv[++i];
     } else if (a == "--update-firmware" && i + 1 < argc) {
       firmware_address = argv[++i];
     } else if (a == "--ca-file" && i + 1 < argc) {
       ca_file = argv[++i];
-    } else if (a == "--config" && i + 1 < argc) {
+    } else if (a == "--config") {
       config = argv[++i];
     } else if (a.rfind("--", 0) == 0) {
-      std::fprintf(stderr, "tavrick-hid: unknown option %s (see --help)\n", a.c_str());
-      return 2;
+      return Usage("unknown option " + a);
     } else {
       words.push_back(a);
     }
@@ -194,11 +221,15 @@ int main(int argc, char** argv) {
   if (config.empty()) {
     const std::string folder = ProgramFolder();
     config = folder + "/config.xml";
+  } else {
+    // The settings commands read the models through the program's reader: it reads this file.
+    UseConfigFile(config);
   }
   std::unique_ptr<HidBackend> backend;
-  int emulated_wired = 0;
+  std::vector<int> emulated_units;
   if (emulate) {
-    emulated_wired = PlugEmulatedDevices().first;
+    const auto [wired, receiver] = PlugEmulatedDevices();
+    emulated_units = {wired, receiver};
     backend = CreateEmulatorBackend(ProcessEmulator());
   } else {
     backend = CreateHidapiBackend();
@@ -214,8 +245,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tavrick-hid: --flash IMAGE takes one mouse and nothing else (see --help)\n");
       return 2;
     }
-    const int rc = FlashImage(*backend, flash_image, words[0]);
-    if (rc == 0 && emulate) return CheckEmulatedFlash(emulated_wired, flash_image);
+    const std::vector<uint8_t> image = ReadFirmwareImage(flash_image);
+    if (image.empty()) return 2;
+    HidInterfaceInfo flashed;
+    const int rc = FlashImage(*backend, image, words[0], &flashed);
+    if (rc == 0 && emulate)
+      return CheckEmulatedFlash(emulated_units, flashed.vendor_id, flashed.product_id, image);
     return rc;
   }
   if (!firmware_address.empty()) {
@@ -236,12 +271,22 @@ int main(int argc, char** argv) {
     return RunSettingsCommands(std::move(backend), settings);
   }
   const std::string command = words.empty() ? "list" : words[0];
-  if (command == "list" && words.size() <= 1) return List(*backend, SupportedIds(config));
+  if (command == "list" && words.size() <= 1) {
+    std::set<std::pair<uint16_t, uint16_t>> supported;
+    if (!SupportedIds(config, supported))
+      return Usage("cannot read " + config + ": without it no interface can be called supported");
+    return List(*backend, supported);
+  }
   if (command == "query" && (words.size() == 2 || words.size() == 3)) {
     uint8_t code = kDeviceInfoCommand;
-    if (words.size() == 3) code = static_cast<uint8_t>(base::ParseHex(words[2]));
+    if (words.size() == 3) {
+      const base::WholeNumber n = base::ParseWholeNumber(words[2], 0, 0xFF, /*hex=*/true);
+      if (!n) return Usage(NumberProblem("query code", words[2], n, "hex 00 to FF"));
+      code = static_cast<uint8_t>(n.value);
+    }
     return Query(*backend, words[1], code);
   }
-  std::fprintf(stderr, "tavrick-hid: usage error (see --help)\n");
-  return 2;
+  if (command == "query") return Usage("query takes a collection (# or path) and at most one code");
+  if (command == "list") return Usage("list takes nothing after it");
+  return Usage("unknown command " + command);
 }
