@@ -1,6 +1,9 @@
 # One GoogleTest binary per folder under tests/. A folder with a CMakeLists.txt of its own
 # (for example one that needs a display) takes care of itself.
 include(GoogleTest)
+# A first start follows the system locale into any shipped language, so every test runs
+# under one fixed locale whatever the machine's; a test about the locale sets its own.
+set(TAVRICK_TEST_LOCALE "LANG=C.UTF-8;LANGUAGE=;LC_ALL=;LC_MESSAGES=")
 file(GLOB TEST_DIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(dir ${TEST_DIRS})
   if(NOT IS_DIRECTORY ${dir})
@@ -26,7 +29,7 @@ foreach(dir ${TEST_DIRS})
   gtest_discover_tests(tests_${area}
     WORKING_DIRECTORY ${TAVRICK_BIN_DIR}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${area} TIMEOUT 300)
+    PROPERTIES LABELS ${area} TIMEOUT 300 ENVIRONMENT "${TAVRICK_TEST_LOCALE}")
 endforeach()
 
 # The start-up check that `make run` shows says why a picture path is missing and why the

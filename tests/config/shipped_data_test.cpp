@@ -1,6 +1,7 @@
 // The data files that come with the program, as copied next to the built test programs.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "base/Text.h"
 #include "platform/system/Folders.h"
 #include "platform/system/IniFile.h"
+#include "store/StoreTexts.h"
 #include "tests/support/ScopedEnv.h"
 #include "widgets/core/Manager.h"
 
@@ -31,6 +33,36 @@ const int kUsedTexts[] = {
     582, 583, 590, 591, 592, 593, 596, 600, 603, 604, 605, 607, 608, 609, 611, 612, 615, 616, 630,
 };
 
+// The languages the installation offers, in the order of the settings page's list.
+const std::vector<int> kShipped = {2052, 1031, 1033, 1034, 1036, 1040, 1049, 2070};
+
+// The printf conversions of a text in order, "%%" left out.
+std::string Conversions(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%' || i + 1 == text.size()) continue;
+    if (text[i + 1] != '%') out += text.substr(i, 2);
+    ++i;
+  }
+  return out;
+}
+
+// Every "number=text" line of a language file's section.
+std::map<int, std::string> Texts(const std::string& bytes) {
+  std::map<int, std::string> texts;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    const std::string line = bytes.substr(at, end - at);
+    at = end + 1;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos || eq == 0 || line.find_first_not_of("0123456789") != eq) continue;
+    texts[std::stoi(line.substr(0, eq))] = tavrick::FindIniValue(bytes, "LAN", line.substr(0, eq));
+  }
+  return texts;
+}
+
 class ShippedData : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,21 +73,41 @@ class ShippedData : public ::testing::Test {
     tavrick::ClearLanguageList();
     tavrick::SetCurrentLanguageId(2052);
   }
+  static std::map<int, std::string> Load(int id) {
+    std::string bytes;
+    EXPECT_TRUE(tavrick::ReadWholeFile(tavrick::LanguageFilePath(id), bytes, tavrick::kMaxIniFileBytes)) << id;
+    EXPECT_TRUE(base::IsValidUtf8(bytes)) << id;
+    return Texts(bytes);
+  }
   ScopedEnv env_;
 };
 
-TEST_F(ShippedData, LanguageFilesHoldEveryTextInBothLanguages) {
-  for (int id : {1033, 2052}) {
-    const std::string path = tavrick::LanguageFilePath(id);
-    std::string bytes;
-    ASSERT_TRUE(tavrick::ReadWholeFile(path, bytes, tavrick::kMaxIniFileBytes)) << path;
-    EXPECT_TRUE(base::IsValidUtf8(bytes)) << path;
-    for (int number : kUsedTexts) {
-      const std::string text = tavrick::FindIniValue(bytes, "LAN", std::to_string(number));
-      EXPECT_FALSE(text.empty()) << path << " lacks text " << number;
-      EXPECT_LE(base::Utf16Length(text), tavrick::kMaxLanguageTextUnits) << path << " text " << number;
+TEST_F(ShippedData, LanguageFilesHoldEveryTextInEveryLanguage) {
+  const std::map<int, std::string> english = Load(1033);
+  for (int number : kUsedTexts) EXPECT_EQ(english.count(number), 1u) << "1033 lacks text " << number;
+  ASSERT_FALSE(english.empty());
+  for (int id : kShipped) {
+    const std::map<int, std::string> texts = Load(id);
+    for (const auto& [number, source] : english) {
+      const auto it = texts.find(number);
+      if (it == texts.end()) {
+        ADD_FAILURE() << id << " lacks text " << number;
+        continue;
+      }
+      const std::string& text = it->second;
+      EXPECT_NE(text.find_first_not_of(' '), std::string::npos) << id << " text " << number << " is empty";
+      EXPECT_LE(base::Utf16Length(text), tavrick::kMaxLanguageTextUnits) << id << " text " << number;
+      EXPECT_EQ(Conversions(text), Conversions(source)) << id << " text " << number << ": " << text;
     }
+    for (const auto& [number, text] : texts)
+      EXPECT_EQ(english.count(number), 1u) << id << " has text " << number << " that English lacks";
   }
+}
+
+TEST_F(ShippedData, ConversionsAreComparedInOrder) {
+  EXPECT_EQ(Conversions("%s: battery low (%d%%)"), "%s%d");
+  EXPECT_NE(Conversions("%d%% (%s)"), Conversions("%s (%d%%)"));
+  EXPECT_EQ(Conversions("100%% done"), "");
 }
 
 TEST_F(ShippedData, NamingRulesFindTheirWords) {
@@ -63,10 +115,33 @@ TEST_F(ShippedData, NamingRulesFindTheirWords) {
   const Case cases[] = {
       {1033, 61, "Profile"}, {1033, 351, "Custom"}, {1033, 31, "Copy"},
       {2052, 61, "配置"}, {2052, 351, "自定义"}, {2052, 31, "复制"},
+      {1049, 61, "Конфигурация"}, {1049, 351, "Пользовательский"}, {1049, 31, "Копировать"},
   };
   for (const auto& c : cases) {
     tavrick::SetCurrentLanguageId(c.language);
     EXPECT_EQ(tavrick::GetLanguageText(c.number), c.text) << c.language << "/" << c.number;
+  }
+}
+
+// A profile, macro or copy name made in one language is shown in every other one with
+// that language's words.
+TEST_F(ShippedData, GeneratedNamesFollowEverySwitch) {
+  struct Words { std::string profile, custom, copy; };
+  std::map<int, Words> words;
+  for (int id : kShipped) {
+    tavrick::SetCurrentLanguageId(id);
+    words[id] = {tavrick::GetLanguageText(61), tavrick::GetLanguageText(351), tavrick::GetLanguageText(31)};
+  }
+  for (int made : kShipped) {
+    const Words& m = words[made];
+    for (int shown : kShipped) {
+      const Words& s = words[shown];
+      tavrick::SetCurrentLanguageId(shown);
+      EXPECT_EQ(tavrick::ShownProfileName(m.profile + " 2"), s.profile + " 2") << made << " -> " << shown;
+      EXPECT_EQ(tavrick::ShownMacroListName(m.custom + " 3"), s.custom + " 3") << made << " -> " << shown;
+      EXPECT_EQ(tavrick::ShownMacroListName(m.custom + " 1 " + m.copy), s.custom + " 1  " + s.copy)
+          << made << " -> " << shown;
+    }
   }
 }
 
@@ -90,7 +165,7 @@ class Models : public tavrick::DeviceConfigReceiver {
 
 TEST_F(ShippedData, ConfigOffersTheLanguagesAndTheEmulatedModels) {
   ASSERT_TRUE(tavrick::ReadStartupConfig());
-  EXPECT_EQ(tavrick::GetLanguageList(), (std::vector<int>{1033, 2052}));
+  EXPECT_EQ(tavrick::GetLanguageList(), kShipped);
   EXPECT_EQ(DUI::Manager::GetDeviceName(), DUI::Manager::kDefaultDeviceName);
 
   Models models;

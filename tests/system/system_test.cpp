@@ -301,6 +301,21 @@ TEST(Locale, MapsLocaleNamesToLanguageIds) {
       {"pt_BR.UTF-8", 2070}, {"ja_JP.eucJP", 1041}, {"uk_UA", 1058}, {"ms_MY", 1086},
       {"ar_EG", 1025}, {"C", 0}, {"POSIX", 0}, {"C.UTF-8", 0}, {"", 0}, {"nl_NL", 0},
       {"eng", 0},
+      // Chinese goes by script first, then by region.
+      {"zh_MO.UTF-8", 1028}, {"zh-TW", 1028}, {"zh_Hant", 1028}, {"zh_SG.GB2312", 2052},
+      {"zh_Hans", 2052}, {"zh_Hant_CN", 1028}, {"zh_CN@pinyin", 2052},
+      // Portuguese is one file whatever the region.
+      {"pt_PT.UTF-8", 2070}, {"pt", 2070}, {"pt-BR", 2070},
+      // Every other language by its code, whatever region, codeset or modifier.
+      {"ms", 1086}, {"ms_SG", 1086}, {"id_ID.UTF-8", 1057}, {"id", 1057}, {"uk", 1058},
+      {"vi_VN", 1066}, {"th_TH.TIS-620", 1054}, {"ar_SA.UTF-8", 1025}, {"ar_MA", 1025},
+      {"ar", 1025}, {"de_CH", 1031}, {"es_MX", 1034}, {"es_ES@euro", 1034}, {"fr_CA", 1036},
+      {"fr_BE.UTF-8", 1036}, {"hu_HU", 1038}, {"it_IT", 1040}, {"it_CH", 1040}, {"ja", 1041},
+      {"ko_KR.EUC-KR", 1042}, {"pl_PL", 1045}, {"ru_RU.KOI8-R", 1049}, {"ru_UA", 1049},
+      {"tr_TR", 1055}, {"tr_CY", 1055}, {"uk_UA.UTF-8", 1058}, {"en_IN", 1033},
+      // Look-alike codes that are other languages.
+      {"ml_IN", 0}, {"be_BY", 0}, {"fa_IR", 0}, {"he_IL", 0}, {"nb_NO", 0}, {"sv_SE", 0},
+      {"zz", 0}, {"_DE", 0}, {"@euro", 0}, {".UTF-8", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(tavrick::LanguageIdFromLocale(c.locale), c.id) << c.locale;
 }
