@@ -34,7 +34,7 @@ const int kUsedTexts[] = {
 };
 
 // The languages the installation offers, in the order of the settings page's list.
-const std::vector<int> kShipped = {2052, 1031, 1033, 1034, 1036, 1040, 1049, 2070};
+const std::vector<int> kShipped = {2052, 1028, 1025, 1031, 1033, 1034, 1036, 1040, 1041, 1042, 1049, 1054, 1066, 2070};
 
 // The printf conversions of a text in order, "%%" left out.
 std::string Conversions(const std::string& text) {
@@ -116,6 +116,8 @@ TEST_F(ShippedData, NamingRulesFindTheirWords) {
       {1033, 61, "Profile"}, {1033, 351, "Custom"}, {1033, 31, "Copy"},
       {2052, 61, "配置"}, {2052, 351, "自定义"}, {2052, 31, "复制"},
       {1049, 61, "Конфигурация"}, {1049, 351, "Пользовательский"}, {1049, 31, "Копировать"},
+      {1028, 61, "設定"}, {1028, 351, "自定義"}, {1028, 31, "複製"},
+      {1041, 61, "構成"}, {1041, 351, "カスタム"}, {1041, 31, "複製"},
   };
   for (const auto& c : cases) {
     tavrick::SetCurrentLanguageId(c.language);
