@@ -34,7 +34,10 @@ const int kUsedTexts[] = {
 };
 
 // The languages the installation offers, in the order of the settings page's list.
-const std::vector<int> kShipped = {2052, 1028, 1025, 1031, 1033, 1034, 1036, 1040, 1041, 1042, 1049, 1054, 1066, 2070};
+const std::vector<int> kShipped = {
+    2052, 1028, 1025, 1031, 1033, 1034, 1036, 1038, 1040, 1041,
+    1042, 1045, 1049, 1054, 1055, 1057, 1058, 1066, 1086, 2070,
+};
 
 // The printf conversions of a text in order, "%%" left out.
 std::string Conversions(const std::string& text) {
