@@ -37,4 +37,4 @@ endforeach()
 add_test(NAME startup_report_explains COMMAND Tavrick --emulate)
 set_tests_properties(startup_report_explains PROPERTIES
   ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/startup-report-test/data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/startup-report-test/config;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/startup-report-test/state"
-  PASS_REGULAR_EXPRESSION "vela.png: not drawn yet, it comes with the main window.*receiver, device id \"\", device type 0[^\n]*\n  \\(a receiver is not asked for its mouse while a wired mouse is present")
+  PASS_REGULAR_EXPRESSION "picture [^\n]*/skins/theme1/device/vela.png\\).*receiver, device id \"\", device type 0[^\n]*\n  \\(a receiver is not asked for its mouse while a wired mouse is present")
