@@ -32,7 +32,7 @@ foreach(dir ${TEST_DIRS})
     PROPERTIES LABELS ${area} TIMEOUT 300 ENVIRONMENT "${TAVRICK_TEST_LOCALE}")
 endforeach()
 
-# The start-up check that `make run` shows says why a picture path is missing and why the
+# The start-up check that `make run` shows names the pictures it found and says why the
 # receiver has no device id.
 add_test(NAME startup_report_explains COMMAND Tavrick --emulate)
 set_tests_properties(startup_report_explains PROPERTIES
