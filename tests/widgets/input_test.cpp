@@ -155,7 +155,7 @@ TEST_F(InputTest, KeysReachTheFocusedChildAndHotKeysNotify) {
   Click(d, CPoint(30, 30));  // focuses the child inside the parent
   EXPECT_EQ(d.GetPaintManager().GetFocusControl(), child);
   d.notes.clear();
-  Move(d, CPoint(250, 150));  // the pointer away: keys follow the focus, not the hover
+  Move(d, CPoint(250, 150));  // over empty space: no control is hovered, so the focused child gets the key
   Headless::KeyDown(kScanLCtrl);
   Pump(d);
   d.notes.clear();
@@ -165,6 +165,42 @@ TEST_F(InputTest, KeysReachTheFocusedChildAndHotKeysNotify) {
   Pump(d);
   EXPECT_EQ(child->lastKey, static_cast<unsigned>('K'));
   EXPECT_EQ(d.notes, (std::vector<Note>{{31, NOTIFY_KEY, 'K', static_cast<long>(MOD_CTRL_KEY)}}));
+}
+
+// The hovered control is offered a key first; the focused child gets it only when the hovered
+// control does not take it.
+TEST_F(InputTest, TheHoveredControlIsOfferedAKeyBeforeTheFocusedChild) {
+  const struct {
+    bool hoveredTakesIt;
+    bool childGetsIt;
+    const char* what;
+  } cases[] = {
+      {false, true, "the hovered control declines: the focused child gets the key"},
+      {true, false, "the hovered control takes the key: the focused child never sees it"},
+  };
+  for (const auto& c : cases) {
+    TestDialog& d = MakeDialog();
+    MPanel* parent = Add<MPanel>(d, 30u, CRect(10, 10, 200, 100), 1);
+    auto* child = new Probe(parent, 31u, CRect(20, 20, 60, 60));
+    parent->AddControl(child);
+    child->SetManager(&d.GetPaintManager());
+    child->SetHotKey('K', MOD_CTRL_KEY);
+    Probe* hovered = Add<Probe>(d, 40u, CRect(220, 120, 290, 180));
+    if (c.hoveredTakesIt) hovered->SetHotKey('K', MOD_CTRL_KEY);
+
+    Click(d, CPoint(30, 30));
+    ASSERT_EQ(d.GetPaintManager().GetFocusControl(), child) << c.what;
+    Move(d, CPoint(250, 150));
+    Headless::KeyDown(kScanLCtrl);
+    Pump(d);
+    Headless::KeyPress(14);  // K
+    Pump(d);
+    Headless::KeyUp(kScanLCtrl);
+    Pump(d);
+    EXPECT_EQ(hovered->lastKey, static_cast<unsigned>('K')) << c.what;
+    EXPECT_EQ(child->lastKey == static_cast<unsigned>('K'), c.childGetsIt) << c.what;
+    d.DestroyWindow();
+  }
 }
 
 }  // namespace

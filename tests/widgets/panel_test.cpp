@@ -32,6 +32,7 @@ TEST(ScrollGeometry, ThumbLengthPageAndGuardedDivisions) {
     EXPECT_EQ(t.Height(), c.thumbLength) << at;
     EXPECT_EQ(t.top, c.thumbTop) << at;
     EXPECT_GE(t.Height(), 0) << at;
+    EXPECT_GE(t.top, 0) << at << ": the thumb never starts above its bar";
     EXPECT_LE(t.bottom, std::max(c.barLength, 0)) << at;
     EXPECT_EQ(bar.CanScroll() != 0, c.canScroll) << at;
   }

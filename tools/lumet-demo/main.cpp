@@ -20,6 +20,7 @@
 #include "platform/gui/Keys.h"
 #include "platform/gui/Native.h"
 #include "widgets/core/CMTimer.h"
+#include "tools/common/DemoOptions.h"
 
 using namespace DUI;
 
@@ -292,12 +293,7 @@ LRESULT PopupProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int exitAfter = 0, x = 100, y = 100;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--exit-after") && i + 1 < argc) exitAfter = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--x") && i + 1 < argc) x = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--y") && i + 1 < argc) y = std::atoi(argv[++i]);
-  }
+  const auto [exitAfter, x, y] = lumet_demo::ParseDemoOptions(argc, argv);
   if (!Native::Initialize()) {
     std::fprintf(stderr, "lumet-demo: no display\n");
     return 2;

@@ -348,11 +348,15 @@ void MControl::Draw(HDC& dc, CRect clip) {
 
 // --- input routing ------------------------------------------------------------------------
 
+MControl::PointerPoints MControl::Locate(CPoint pt) {
+  PointerPoints at{pt, pt};
+  OnMousePointChange(at.adjusted);
+  return at;
+}
+
 int MControl::OnMouseMove(unsigned flags, CPoint pt) {
   if (!m_visible || !m_response) return 0;
-  const CPoint raw = pt;
-  CPoint adjusted = pt;
-  OnMousePointChange(adjusted);
+  const auto [raw, adjusted] = Locate(pt);
 
   if (MControl* hover = m_hoverChild) {
     const CPoint cp = ChildPoint(hover, raw, adjusted);
@@ -384,9 +388,7 @@ int MControl::OnMouseMove(unsigned flags, CPoint pt) {
 
 int MControl::ButtonDown(bool left, unsigned flags, CPoint pt) {
   if (!m_visible || !m_response) return 0;
-  const CPoint raw = pt;
-  CPoint adjusted = pt;
-  OnMousePointChange(adjusted);
+  const auto [raw, adjusted] = Locate(pt);
   m_pressed = m_rect.PtInRect(raw) ? 1 : 0;
 
   MControl* target = nullptr;
@@ -409,9 +411,7 @@ int MControl::ButtonDown(bool left, unsigned flags, CPoint pt) {
 int MControl::ButtonUp(bool left, unsigned flags, CPoint pt) {
   m_pressed = 0;
   if (!m_response) return 0;
-  const CPoint raw = pt;
-  CPoint adjusted = pt;
-  OnMousePointChange(adjusted);
+  const auto [raw, adjusted] = Locate(pt);
   if (MControl* hover = m_hoverChild) {
     const CPoint cp = ChildPoint(hover, raw, adjusted);
     return left ? hover->OnLButtonUp(flags, cp) : hover->OnRButtonUp(flags, cp);
@@ -421,9 +421,7 @@ int MControl::ButtonUp(bool left, unsigned flags, CPoint pt) {
 
 int MControl::ButtonDblClk(bool left, unsigned flags, CPoint pt) {
   if (!m_visible || !m_response) return 0;
-  const CPoint raw = pt;
-  CPoint adjusted = pt;
-  OnMousePointChange(adjusted);
+  const auto [raw, adjusted] = Locate(pt);
   if (MControl* hover = m_hoverChild) {
     // The child turns the double click into a second press itself when it does not tell
     // double clicks apart, so it is offered exactly once here.
@@ -448,9 +446,7 @@ int MControl::OnRButtonDblClk(unsigned flags, CPoint pt) { return ButtonDblClk(f
 
 int MControl::OnScroll(int bar, unsigned dir, CPoint pt) {
   if (!m_visible || !m_response || !m_enabled) return 0;
-  const CPoint raw = pt;
-  CPoint adjusted = pt;
-  OnMousePointChange(adjusted);
+  const auto [raw, adjusted] = Locate(pt);
   if (MControl* hover = m_hoverChild) {
     const CPoint cp = ChildPoint(hover, raw, adjusted);
     if (hover->PtInRect(cp) && hover->OnCheckMouseResponse(0, cp) && hover->OnScroll(bar, dir, cp)) return 1;

@@ -173,6 +173,13 @@ class MControl : public MObject {
     }
     PaintCache(dc);
   }
+  // Every input dispatcher starts here: the point as it came (this control's own hit tests and
+  // handlers) and as adjusted by OnMousePointChange (for the children, e.g. scrolled content).
+  struct PointerPoints {
+    CPoint raw;
+    CPoint adjusted;
+  };
+  PointerPoints Locate(CPoint pt);
   // The point as a child sees it: scroll bars (ids 1 and 2) get the untranslated one.
   static CPoint ChildPoint(const MControl* child, CPoint raw, CPoint adjusted) {
     return (child->m_id == 1 || child->m_id == 2) ? raw : adjusted;

@@ -179,7 +179,11 @@ class PaintManager : public CMTimer {
   CSize GetClientSize() const;
   void SetCursorShape(int shape);
 
-  // Messages: non-zero when handled.
+  // The window's messages. Non-zero: handled, and the value is the message's result; the
+  // window procedure returns it and skips the default procedure. Zero: not handled (a
+  // message only observed here, such as WM_NCACTIVATE, whose default answer lets the
+  // activation change), and the window procedure runs the default procedure. A control whose
+  // own OnWindowMessage takes the message makes it handled.
   LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   int PreTranslateMessage(const MSG* msg);
 
@@ -205,6 +209,7 @@ class PaintManager : public CMTimer {
   void OnMTimer(uint32_t id) override;
 
  private:
+  using Lock = std::lock_guard<std::recursive_mutex>;
   struct TimerRecord {
     HWND hwnd;
     unsigned id;
@@ -215,11 +220,10 @@ class PaintManager : public CMTimer {
 
   void OnPaint();
   int OnMouseMove(WPARAM flags, CPoint pt);
-  int OnLButtonDown(WPARAM flags, CPoint pt);
-  int OnLButtonUp(WPARAM flags, CPoint pt);
+  // The left and right buttons share these; only the left one drags the caption.
+  int OnButtonDown(bool left, WPARAM flags, CPoint pt);
+  int OnButtonUp(bool left, WPARAM flags, CPoint pt);
   int OnLButtonDblClk(WPARAM flags, CPoint pt);
-  int OnRButtonDown(WPARAM flags, CPoint pt);
-  int OnRButtonUp(WPARAM flags, CPoint pt);
   int OnMouseWheel(WPARAM flags, int delta, CPoint screen);
   int OnKeyDown(WPARAM key);
   void OnNcActivate(int active);
