@@ -65,6 +65,9 @@ inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 // Internal: a posted task (see PostTask). Never reaches a window procedure.
 inline constexpr UINT WM_LUMET_TASK = 0xBF00;
+// A quit request (Native::RequestQuit, a terminating signal, the window system's quit), a thread
+// message: wParam the signal number (0: none), lParam the request's number, counted from 1.
+inline constexpr UINT WM_LUMET_QUIT_REQUEST = 0xBF01;
 
 // Window styles.
 inline constexpr DWORD WS_OVERLAPPED = 0x00000000;

@@ -57,6 +57,7 @@ bool Initialize(Backend backend) {
     s.queue.running = true;
   }
   s.pointer.cursor = s.backend->CursorPos();
+  PostPendingQuit();
   return true;
 }
 

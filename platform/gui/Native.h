@@ -5,7 +5,7 @@
 //
 // Threads: the first thread that calls Initialize (or creates a window) is the UI thread.
 // Everything here must be called on it, except PostMessage, PostQuitMessage, PostTask,
-// IsUiThread and Now, which are safe from any thread. No function throws.
+// RequestQuit, SetQuitHandler, IsUiThread and Now, which are safe from any thread. No function throws.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -163,6 +163,27 @@ LRESULT DispatchMessage(const MSG* msg);
 // Blocks until a message is queued or the timeout (ms) passes. Headless: advances the
 // virtual clock instead of waiting when auto-advance is on.
 void WaitMessage(uint32_t timeoutMs = UINT32_MAX);
+
+// Orderly quit. Every way a user or the system asks the program to end becomes one request,
+// handled on the UI thread between two messages, never by exit() from a signal handler:
+//  - InstallQuitSignals: SIGTERM, SIGINT and SIGHUP are blocked in the calling thread and read on
+//    a signalfd thread of the layer's own. Call it first in main, before any thread starts, so
+//    every thread inherits the mask. False when the signals keep their default action.
+//  - The window system's quit (SDL_QUIT; SDL's own signal handlers are off) and RequestQuit
+//    (any thread) make the same request.
+//  - Each request reaches the UI thread as WM_LUMET_QUIT_REQUEST and goes to the quit handler,
+//    which decides when the program ends (after a database write or a firmware flash, for
+//    instance) by posting WM_QUIT itself; it is told the signal and how many requests came, so
+//    that it can report a second one. Without a handler, the first request posts WM_QUIT with
+//    exit code 0. Requests made before Initialize are delivered once the layer runs.
+struct QuitRequest {
+  int signal = 0;  // SIGTERM, SIGINT, SIGHUP; 0: the window system or RequestQuit
+  int count = 0;   // 1 for the first request of the process, 2 for the second, ...
+};
+bool InstallQuitSignals();
+void RequestQuit();
+// Replaces the handler (empty: back to the default). Any thread.
+void SetQuitHandler(std::function<void(const QuitRequest&)> handler);
 
 // Runs a loop until WM_QUIT; returns its exit code.
 int RunMessageLoop(const std::function<bool(MSG&)>& preTranslate = {});

@@ -179,6 +179,10 @@ LRESULT DispatchMessage(const MSG* msg) {
     if (!msg->hwnd || Alive(msg->hwnd)) fn();
     return 0;
   }
+  if (msg->message == WM_LUMET_QUIT_REQUEST && !msg->hwnd) {
+    DispatchQuitRequest(*msg);
+    return 0;
+  }
   if (msg->message == WM_TIMER) {
     // A timer killed after its message was queued must not arrive.
     bool exists = false;

@@ -37,6 +37,9 @@ class SdlBackend : public Backend {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Signals are the layer's own (Native::InstallQuitSignals): SDL would turn SIGINT and
+    // SIGTERM into SDL_QUIT only while its event loop runs, and drop the others.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // SDL video starts once per process and stays up: starting it again after a shutdown
     // fails on X11 after a few rounds.
     static bool videoUp = false;
@@ -359,8 +362,11 @@ class SdlBackend : public Backend {
         }
         break;
       }
+      case SDL_QUIT:
+        Native::RequestQuit();
+        break;
       default:
-        break;  // the wake event and SDL_QUIT carry nothing for us
+        break;  // the wake event carries nothing for us
     }
   }
 

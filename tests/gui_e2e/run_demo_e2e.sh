@@ -86,4 +86,19 @@ for _ in $(seq 100); do
 done
 demo_pid=""
 if [ "$code" = 0 ]; then echo "ok: closed by its close button"; else echo "FAIL: exit code $code"; fail=1; fi
+
+# SIGTERM, SIGINT and SIGHUP end a running demo through its loop, with code 0.
+for sig in TERM INT HUP; do
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$demo" --x 100 --y 100 --exit-after 60000 &
+  demo_pid=$!
+  for _ in $(seq 200); do xdotool search --name '^Lumet Demo$' >/dev/null 2>&1 && break; sleep 0.1; done
+  kill -s "$sig" "$demo_pid"
+  code=124
+  for _ in $(seq 100); do
+    if ! kill -0 "$demo_pid" 2>/dev/null; then wait "$demo_pid"; code=$?; break; fi
+    sleep 0.1
+  done
+  demo_pid=""
+  if [ "$code" = 0 ]; then echo "ok: SIG$sig ends it with code 0"; else echo "FAIL: SIG$sig gave exit code $code"; fail=1; fi
+done
 exit $fail

@@ -137,6 +137,8 @@ class DemoDialog : public MDialog {
 
 int main(int argc, char** argv) {
   const auto [exitAfter, x, y] = lumet_demo::ParseDemoOptions(argc, argv);
+  // Ctrl+C, SIGTERM and SIGHUP end the demo through its loop, with exit code 0.
+  Native::InstallQuitSignals();
   if (!Native::Initialize()) {
     std::fprintf(stderr, "lumet-widgets: no display\n");
     return 2;

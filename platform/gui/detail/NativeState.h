@@ -162,6 +162,10 @@ CPoint ToClient(WindowRec* w, CPoint screen);
 void QueueDue();  // due timers and hover checks become queued messages
 uint64_t NextDeadline();
 
+// QuitRequests.cpp
+void DispatchQuitRequest(const MSG& msg);
+void PostPendingQuit();  // delivers requests made before the layer ran
+
 // NativeModal.cpp
 // Input for a disabled window goes nowhere; its modal dialog comes to the front instead.
 WindowRec* ModalTargetFor(WindowRec* w);
