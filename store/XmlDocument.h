@@ -135,8 +135,18 @@ class XmlDocument {
   static constexpr uint32_t kRecIllFormed = 0x200000;
   static constexpr uint32_t kRecDocIllFormed = 0x800000;
 
-  struct Node;
-  class Tokenizer;
+  // LoadFile's steps (XmlDocumentFile.cpp).
+  enum class ReadStep { kRead, kReadFailed, kStopped };  // kStopped: nothing more to report
+  struct FileEncoding {
+    std::string name;      // "" when neither a mark nor a declaration names it
+    size_t mark = 0;       // bytes of the byte-order mark
+    size_t char_size = 1;  // 2 for UTF-16
+  };
+  ReadStep ReadFileBytes(const std::string& path, std::string& bytes, int& close_error);
+  FileEncoding DetectEncoding(std::string_view bytes, uint32_t& file_flags);
+  void ConvertToText(std::string_view body, const FileEncoding& encoding, uint32_t file_flags);
+  void ConvertUtf16(std::string_view body, bool big_endian);
+  void ConvertNarrow(std::string_view body, std::string encoding);
 
   bool Parse();
   void CloseUnended(std::vector<int32_t>& stack, size_t keep, size_t offset2);
