@@ -63,8 +63,10 @@ void BM_ConfigRoundTrip_Store(benchmark::State& state) {
   int i = 0;
   std::string value;
   for (auto _ : state) {
-    db.SetConfigValue(1, "dpi_group3_value", ++i);
-    db.GetConfigValue(1, "dpi_group3_value", value);
+    if (!db.SetConfigValue(1, "dpi_group3_value", ++i) || !db.GetConfigValue(1, "dpi_group3_value", value)) {
+      state.SkipWithError("the store failed");
+      break;
+    }
     benchmark::DoNotOptimize(value.data());
   }
 }

@@ -157,42 +157,69 @@ bool MouseSession::Query(uint8_t code, Frame& reply, size_t* replyLength) {
   return Exchange(reply, replyLength);
 }
 
-int MouseSession::Config(const char* key) { return db_.GetConfigInt(Profile(), key); }
+// The stored settings a send needs, read as one: all of them, or none and the send does
+// not happen (a value that could not be read is never sent as a zero).
+bool MouseSession::ReadSettings(const char* what, std::initializer_list<std::pair<std::string, int*>> wanted) {
+  const int profile = Profile();
+  for (const auto& [key, out] : wanted) {
+    const StoreValue<int> value = db_.GetConfigInt(profile, key);
+    if (!value) {
+      base::Trace(base::TraceLevel::Warning, "%s: the stored %s cannot be read (%s); nothing sent", what,
+                  key.c_str(), value.status().Describe().c_str());
+      hooks_.OnSendFailure(devices_.GetConnectionMode());
+      return false;
+    }
+    *out = *value;
+  }
+  return true;
+}
+
+bool MouseSession::StoreRead(StoreResult result) {
+  // The store traced the failure; the caller's outcome carries it on.
+  return result.ok();
+}
 
 // ---- settings writes -----------------------------------------------------------------
 
 bool MouseSession::SendReportRate() {
-  return Send(BuildReportRateFrame(Config("report_rate")), "SendReportRate");
+  int rate = 0;
+  if (!ReadSettings("SendReportRate", {{"report_rate", &rate}})) return false;
+  return Send(BuildReportRateFrame(rate), "SendReportRate");
 }
 
 bool MouseSession::SendDpiLevels() {
   DpiLevels levels;
-  levels.count = Config("dpi_count");
-  levels.index = Config("dpi_index");
-  for (int n = 0; n < kMaxDpiLevels; ++n)
-    levels.values[n] = db_.GetConfigInt(Profile(), Key("dpi_group%d_value", n));
+  auto& v = levels.values;
+  if (!ReadSettings("SendDpiLevels", {{"dpi_count", &levels.count}, {"dpi_index", &levels.index},
+                                      {"dpi_group0_value", &v[0]}, {"dpi_group1_value", &v[1]},
+                                      {"dpi_group2_value", &v[2]}, {"dpi_group3_value", &v[3]},
+                                      {"dpi_group4_value", &v[4]}, {"dpi_group5_value", &v[5]}}))
+    return false;
   const MouseState state = State();
   return Send(BuildDpiLevelsFrame(levels, state.sensorCode, state.dpiRange), "SendDpiLevels");
 }
 
 bool MouseSession::SendDpiColors() {
-  std::array<int, kMaxDpiLevels> colors{};
-  for (int n = 0; n < kMaxDpiLevels; ++n)
-    colors[n] = db_.GetConfigInt(Profile(), Key("dpi_group%d_rgb", n));
-  return Send(BuildDpiColorsFrame(colors), "SendDpiColors");
+  std::array<int, kMaxDpiLevels> c{};
+  if (!ReadSettings("SendDpiColors", {{"dpi_group0_rgb", &c[0]}, {"dpi_group1_rgb", &c[1]},
+                                      {"dpi_group2_rgb", &c[2]}, {"dpi_group3_rgb", &c[3]},
+                                      {"dpi_group4_rgb", &c[4]}, {"dpi_group5_rgb", &c[5]}}))
+    return false;
+  return Send(BuildDpiColorsFrame(c), "SendDpiColors");
 }
 
 bool MouseSession::SendLiftOffAndSensor() {
-  return Send(BuildLiftOffFrame(Config("liftoff_height"), Config("sensor_flag")),
-              "SendLiftOffAndSensor");
+  int height = 0, flag = 0;
+  if (!ReadSettings("SendLiftOffAndSensor", {{"liftoff_height", &height}, {"sensor_flag", &flag}})) return false;
+  return Send(BuildLiftOffFrame(height, flag), "SendLiftOffAndSensor");
 }
 
 bool MouseSession::SendPowerSettings() {
   PowerSettings power;
-  power.sleepLight = Config("sleep_light");
-  power.moveWakeup = Config("move_wakeup");
-  power.moveCloseLight = Config("move_closelight");
-  power.buttonRespondTime = Config("button_respondtime");
+  if (!ReadSettings("SendPowerSettings",
+                    {{"sleep_light", &power.sleepLight}, {"move_wakeup", &power.moveWakeup},
+                     {"move_closelight", &power.moveCloseLight}, {"button_respondtime", &power.buttonRespondTime}}))
+    return false;
   return Send(BuildPowerFrame(power), "SendPowerSettings");
 }
 
@@ -204,7 +231,11 @@ bool MouseSession::SendMacroData(int slot, int macroId) {
 
 MouseSession::MacroSend MouseSession::SendMacro(int slot, int macroId) {
   std::vector<MacroRecord> records;
-  db_.ListMacroRecords(macroId, records);
+  if (db_.ListMacroRecords(macroId, records) < 0) {
+    base::Trace(base::TraceLevel::Warning, "SendMacroData: the events of macro %d cannot be read; not sent", macroId);
+    hooks_.OnSendFailure(devices_.GetConnectionMode());
+    return MacroSend::Failed;
+  }
   std::vector<MacroStep> steps;
   steps.reserve(records.size());
   for (const auto& r : records) steps.push_back({r.type, r.value});
@@ -238,9 +269,15 @@ bool MouseSession::SendButtonAssignments(bool allBoundMacros) {
     slots.swap(pendingMacros_);
   }
   std::vector<KeyAssignment> rows;
-  db_.ListKeyAssignments(profile, rows);
   std::vector<MacroInfo> macros;
-  db_.ListMacros(macros);
+  if (db_.ListKeyAssignments(profile, rows) < 0 || db_.ListMacros(macros) < 0) {
+    // A map built from rows that could not be read would reset the buttons to defaults.
+    base::Trace(base::TraceLevel::Warning, "SendButtonAssignments: the stored buttons cannot be read; nothing sent");
+    hooks_.OnSendFailure(devices_.GetConnectionMode());
+    std::lock_guard lock(mutex_);
+    pendingMacros_.insert(slots.begin(), slots.end());
+    return false;
+  }
   auto findMacro = [&](int id) -> const MacroInfo* {
     for (const auto& m : macros)
       if (m.macro_id == id) return &m;
@@ -267,7 +304,11 @@ bool MouseSession::SendButtonAssignments(bool allBoundMacros) {
   const ButtonSlots defaults = DefaultButtonMap(DeviceType());
   ButtonSlots map = defaults;
   rows.clear();
-  db_.ListKeyAssignments(profile, rows);
+  if (db_.ListKeyAssignments(profile, rows) < 0) {
+    base::Trace(base::TraceLevel::Warning, "SendButtonAssignments: the stored buttons cannot be read; nothing sent");
+    hooks_.OnSendFailure(devices_.GetConnectionMode());
+    return false;
+  }
   for (const auto& row : rows) {
     std::optional<MacroPlayMode> play;
     if (row.macro_type == 4) {
@@ -284,9 +325,16 @@ bool MouseSession::SendLighting() {
   const int profile = Profile();
   int mode = CurrentLightMode();
   if (mode < 0) mode = db_.GetActiveLightMode(profile);
-  db_.ActivateLightMode(profile, mode);
+  // Marking the mode active is bookkeeping for the page; the frame does not depend on it.
+  (void)StoreRead(db_.ActivateLightMode(profile, mode));
   LightModeRecord record;
-  if (!db_.GetLightMode(profile, mode, record)) return true;  // nothing stored: nothing to send
+  if (const StoreResult read = db_.GetLightMode(profile, mode, record); !read) {
+    if (read.error() == StoreError::NotFound) return true;  // nothing stored: nothing to send
+    base::Trace(base::TraceLevel::Warning, "SendLighting: the stored mode cannot be read (%s); nothing sent",
+                read.Describe().c_str());
+    hooks_.OnSendFailure(devices_.GetConnectionMode());
+    return false;
+  }
   LightingValues light;
   light.mode = record.mode;
   light.brightness = record.brightness;
@@ -303,14 +351,14 @@ bool MouseSession::ReadLightState() {
   if (!state) return false;
   const int profile = Profile();
   SetCurrentLightMode(state->mode);
-  db_.ActivateLightMode(profile, state->mode);
+  bool stored = StoreRead(db_.ActivateLightMode(profile, state->mode));
   LightModeRecord record;
-  if (db_.GetLightMode(profile, state->mode, record)) {
+  if (db_.GetLightMode(profile, state->mode, record)) {  // a mode without a row keeps nothing
     record.brightness = state->brightness;
     record.speed = state->speed;
-    db_.UpdateLightMode(state->mode, record);
+    stored = StoreRead(db_.UpdateLightMode(state->mode, record)) && stored;
   }
-  return true;
+  return stored;
 }
 
 // ---- composite work ------------------------------------------------------------------
@@ -338,7 +386,8 @@ void MouseSession::ResetDpi() {
     std::lock_guard lock(mutex_);
     defaults = defaults_;
   }
-  db_.ApplyDeviceDefaults(Profile(), defaults, true);
+  // When the defaults could not be stored, the sends below read and send what is stored.
+  (void)StoreRead(db_.ApplyDeviceDefaults(Profile(), defaults, true));
   hooks_.RefreshPage(UiPage::DpiPerformance);
   if (!SendDpiLevels() || !KeepGoing()) return;
   SendDpiColors();
@@ -347,7 +396,7 @@ void MouseSession::ResetDpi() {
 bool MouseSession::LoadActiveProfile() {
   int profile = db_.GetActiveProfile();
   if (profile < 1) {
-    db_.ActivateProfile(1);
+    (void)StoreRead(db_.ActivateProfile(1));  // checked by reading the active profile again
     profile = db_.GetActiveProfile();
   }
   if (profile < 1) return false;
@@ -368,23 +417,35 @@ void MouseSession::ResetMouse() {
   Exchange(reset, nullptr);  // its outcome is not examined
 
   LoadActiveProfile();
-  for (int profile = 1; profile <= 4; ++profile) db_.ApplyDeviceDefaults(profile, defaults, false);
+  // The mouse is reset whatever the store does; each store step that fails is traced by the
+  // store and counted here, and the pages show what the store holds afterwards.
+  int failed = 0;
+  auto note = [&](StoreResult r) { failed += r.ok() ? 0 : 1; };
+  for (int profile = 1; profile <= 4; ++profile) note(db_.ApplyDeviceDefaults(profile, defaults, false));
   // Profile 1 becomes current, and active too, so that the next start shows the profile
   // whose settings were just restored.
   SetCurrentProfile(1);
-  db_.ActivateProfile(1);
+  note(db_.ActivateProfile(1));
   hooks_.ShowProfile(1);
-  for (int profile = 1; profile <= 5; ++profile) db_.DeleteProfileKeys(profile);
+  for (int profile = 1; profile <= 5; ++profile) note(db_.DeleteProfileKeys(profile));
   if (lighting) {
-    for (int profile = 1; profile <= 5; ++profile) db_.DeleteProfileLights(profile);
-    db_.SeedLightModes(1, defaults);
+    for (int profile = 1; profile <= 5; ++profile) note(db_.DeleteProfileLights(profile));
+    note(db_.SeedLightModes(1, defaults));
     SetCurrentLightMode(-1);
   }
   hooks_.RefreshPage(UiPage::Keys);
   hooks_.RefreshPage(UiPage::Macros);
-  db_.ApplyDeviceDefaults(1, defaults, false);
+  note(db_.ApplyDeviceDefaults(1, defaults, false));
+  auto report = [&] {
+    if (failed == 0) return;
+    base::Trace(base::TraceLevel::Warning, "ResetMouse: %d store step(s) failed", failed);
+    hooks_.OnSendFailure(devices_.GetConnectionMode());
+  };
   hooks_.RefreshPage(UiPage::DpiPerformance);
-  if (!lighting) return;
+  if (!lighting) {
+    report();
+    return;
+  }
 
   Pause(100);
   Frame control = BuildLightControlFrame();
@@ -395,17 +456,18 @@ void MouseSession::ResetMouse() {
   if (Query(cmd::kQueryLighting, reply, &length)) {
     if (const auto state = ParseLightState(reply.data(), length)) {
       SetCurrentLightMode(state->mode);
-      db_.ActivateLightMode(1, state->mode);
+      note(db_.ActivateLightMode(1, state->mode));
       if (state->mode != 4) {
         Pause(50);
         control = BuildLightControlFrame();
         Exchange(control, nullptr);
         SetCurrentLightMode(4);
-        db_.ActivateLightMode(1, 4);
+        note(db_.ActivateLightMode(1, 4));
       }
     }
   }
   hooks_.RefreshPage(UiPage::Lighting);
+  report();
 }
 
 // ---- read-back -----------------------------------------------------------------------
@@ -463,50 +525,65 @@ bool MouseSession::ReadMouseSettings(ReadMode mode) {
   const int profile = Profile();
   const int sensor = info->sensorCode;
   auto step = [&](uint8_t code) { return KeepGoing() && Query(code, reply, &length); };
+  // What the mouse holds must reach the store, or the next send would overwrite the mouse
+  // with older values: a failed store write fails the read-back.
+  StoreResult failure;
+  auto store = [&](const std::string& key, int value) -> void {
+    const StoreResult r = db_.SetConfigValue(profile, key, value);
+    if (!r && failure.ok()) failure = r;
+  };
 
   step(cmd::kQuery11);  // asked as the mice expect; the reply has no use here
   if (step(cmd::kQueryReportRate)) {
     if (const auto rate = ParseReportRate(reply.data(), length)) {
-      db_.SetConfigValue(profile, "report_rate", *rate);
-      db_.SetConfigValue(profile, "report_rate_wireless", *rate);
+      store("report_rate", *rate);
+      store("report_rate_wireless", *rate);
     }
   }
   if (step(cmd::kQueryDpiLevels)) {
     if (const auto dpi = ParseDpiLevels(reply.data(), length, sensor)) {
-      db_.SetConfigValue(profile, "dpi_flag", dpi->count);
-      db_.SetConfigValue(profile, "dpi_count", dpi->count);
-      db_.SetConfigValue(profile, "dpi_index", dpi->index);
+      store("dpi_flag", dpi->count);
+      store("dpi_count", dpi->count);
+      store("dpi_index", dpi->index);
       for (int n = 0; n < kMaxDpiLevels; ++n)
-        if (dpi->values[n]) db_.SetConfigValue(profile, Key("dpi_group%d_value", n), *dpi->values[n]);
+        if (dpi->values[n]) store(Key("dpi_group%d_value", n), *dpi->values[n]);
     }
   }
   if (step(cmd::kQueryDpiColors)) {
     if (const auto colors = ParseDpiColors(reply.data(), length))
       for (int n = 0; n < kMaxDpiLevels; ++n)
-        db_.SetConfigValue(profile, Key("dpi_group%d_rgb", n), (*colors)[n]);
+        store(Key("dpi_group%d_rgb", n), (*colors)[n]);
   }
+  // The lighting state is the page's to show; its query or store failing leaves the mode as
+  // stored and the settings read-back goes on.
   if (KeepGoing()) ReadLightState();
   if (step(cmd::kQueryLiftOff)) {
     if (const auto lift = ParseLiftOff(reply.data(), length)) {
-      db_.SetConfigValue(profile, "liftoff_height", lift->liftoffHeight);
-      std::string stored;
-      // Without the stored flag its other bits are unknown: it stays as it is.
-      if (db_.GetConfigValue(profile, "sensor_flag", stored))
-        db_.SetConfigValue(profile, "sensor_flag",
-                           SensorFlagAfterReadBack(base::ParseDecimal(stored), lift->sensorFlag));
+      store("liftoff_height", lift->liftoffHeight);
+      // Without the stored flag its other bits are unknown: then it stays as it is.
+      const StoreValue<int> stored = db_.GetConfigInt(profile, "sensor_flag");
+      if (stored) store("sensor_flag", SensorFlagAfterReadBack(*stored, lift->sensorFlag));
+      else if (failure.ok()) failure = stored.status();
     }
   }
   if (step(cmd::kQueryPower)) {
     if (const auto power = ParsePower(reply.data(), length)) {
-      db_.SetConfigValue(profile, "sleep_light", power->sleepLight);
-      db_.SetConfigValue(profile, "move_wakeup", power->moveWakeup);
-      db_.SetConfigValue(profile, "move_closelight", power->moveCloseLight);
-      db_.SetConfigValue(profile, "button_respondtime", power->buttonRespondTime);
+      store("sleep_light", power->sleepLight);
+      store("move_wakeup", power->moveWakeup);
+      store("move_closelight", power->moveCloseLight);
+      store("button_respondtime", power->buttonRespondTime);
     }
   }
   if (full && devices_.GetConnectionMode() == kModeWireless && step(cmd::kQueryReceiverVersion)) {
     if (const auto version = ParseReceiverVersion(reply.data(), length))
       hooks_.ShowReceiverVersion(*version);
+  }
+  if (!failure.ok()) {
+    base::Trace(base::TraceLevel::Warning, "read-back: the mouse's settings could not be stored (%s)",
+                failure.Describe().c_str());
+    std::lock_guard lock(mutex_);
+    typesRead_.erase(deviceType);  // read again next time
+    return false;
   }
   return KeepGoing();
 }
@@ -568,15 +645,22 @@ void MouseSession::HandleNotification(const uint8_t* r, size_t length) {
     const int index = r[1] >> 4;
     // An impossible count or level would index past the six levels: ignore the report.
     if (count < 1 || count > kMaxDpiLevels || index >= count) return;
-    if (count != db_.GetConfigInt(profile, "dpi_count")) {
-      db_.SetConfigValue(profile, "dpi_count", count);
+    // The mouse changed its level by itself: the page follows it. An unreadable stored
+    // value counts as different; a failed store write is traced by the store and the page
+    // still shows what the mouse uses now.
+    const StoreValue<int> storedCount = db_.GetConfigInt(profile, "dpi_count");
+    if (!storedCount || count != *storedCount) {
+      (void)StoreRead(db_.SetConfigValue(profile, "dpi_count", count));
       hooks_.ShowDpiLevelCount(count);
     }
-    if (index != db_.GetConfigInt(profile, "dpi_index")) {
-      db_.SetConfigValue(profile, "dpi_index", index);
-      const int dpi = db_.GetConfigInt(profile, Key("dpi_group%d_value", index));
-      hooks_.ShowDpiLevel(index, dpi);
-      hooks_.ShowDpiTip(dpi);
+    const StoreValue<int> storedIndex = db_.GetConfigInt(profile, "dpi_index");
+    if (!storedIndex || index != *storedIndex) {
+      (void)StoreRead(db_.SetConfigValue(profile, "dpi_index", index));
+      const StoreValue<int> dpi = db_.GetConfigInt(profile, Key("dpi_group%d_value", index));
+      if (dpi) {
+        hooks_.ShowDpiLevel(index, *dpi);
+        hooks_.ShowDpiTip(*dpi);
+      }
     }
     return;
   }

@@ -9,13 +9,17 @@
 // the operations show goes through DeviceUiHooks, in the order the work runs.
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "device/DeviceDescription.h"
 #include "store/DpiCodes.h"
+#include "store/StoreResult.h"
 #include "device/Reports.h"
 
 namespace tavrick {
@@ -116,7 +120,8 @@ class MouseSession {
   bool KeepGoing() const;
   void Pause(int milliseconds);
   int Profile() const { return CurrentProfile(); }
-  int Config(const char* key);
+  bool ReadSettings(const char* what, std::initializer_list<std::pair<std::string, int*>> wanted);
+  bool StoreRead(StoreResult result);
   void RefreshDevicePages(bool withFirmwareLine);
   bool LoadActiveProfile();
 

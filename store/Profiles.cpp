@@ -10,7 +10,9 @@ namespace tavrick {
 int InitProfiles(SettingsDatabase& db, std::string_view text_profile, const MouseInfo* defaults) {
   auto hold = db.Hold();
   std::vector<ProfileRecord> profiles;
-  if (db.ListProfiles(profiles) == 0) {
+  const int listed = db.ListProfiles(profiles);
+  if (listed < 0) return 0;  // the profile table cannot be read: no profile, nothing created
+  if (listed == 0) {
     int first = 0;
     for (int n = 1; n <= kProfileCount; ++n) {
       ProfileRecord record;
@@ -20,12 +22,13 @@ int InitProfiles(SettingsDatabase& db, std::string_view text_profile, const Mous
       if (id == 0) break;
       if (first == 0) first = id;
     }
-    if (first != 0) db.ActivateProfile(first);
-    db.ListProfiles(profiles);
+    // Both are checked by reading the active profile below.
+    if (first != 0) (void)db.ActivateProfile(first);
+    if (db.ListProfiles(profiles) < 0) return 0;
   }
   int current = db.GetActiveProfile();
   if (current < 1 && !profiles.empty()) {
-    db.ActivateProfile(profiles.front().profile);
+    (void)db.ActivateProfile(profiles.front().profile);  // checked by the read that follows
     current = db.GetActiveProfile();
   }
   return current;

@@ -1,12 +1,17 @@
 #include "store/SettingsDatabase.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <utility>
 
 #include <filesystem>
 #include <system_error>
 
 #include "base/Number.h"
 #include "base/Trace.h"
+#include <sqlite3.h>
 #include "device/DeviceDescription.h"
 #include "store/SettingsKeys.h"
 
@@ -26,13 +31,24 @@ bool PrepareBound(SQLiteDB& db, SQLiteStatement& s, const char* sql, const Args&
   return ok;
 }
 
-// One write statement: true when it finished.
+// Why the last statement on the connection failed.
+StoreResult Failure(SQLiteDB& db, const char* what) {
+  StoreResult r = db.IsOpen() ? StoreResult::FromSqlite(sqlite3_extended_errcode(db.handle()))
+                              : StoreResult::Failed(StoreError::NotOpen);
+  if (r.ok()) r = StoreResult::Failed(StoreError::Other);
+  base::Trace(base::TraceLevel::Warning, "settings database: %s failed: %s", what, r.Describe().c_str());
+  return r;
+}
+
+// One write statement.
 template <typename... Args>
-bool Write(SQLiteDB& db, const char* sql, const Args&... args) {
+StoreResult Write(SQLiteDB& db, const char* sql, const Args&... args) {
   SQLiteStatement s;
   PrepareBound(db, s, sql, args...);
-  return StepSucceeded(s.Step());
+  if (StepSucceeded(s.Step())) return StoreResult();
+  return Failure(db, sql);
 }
+
 
 // The row id of the insert just stepped, 0 when it failed or the id does not fit.
 int InsertedId(SQLiteDB& db, bool stepped) {
@@ -173,9 +189,57 @@ bool SettingsDatabase::OpenForDevice(const std::string& data_folder, const std::
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   struct stat st;
-  const bool exists = ::stat(path_.c_str(), &st) == 0;
+  bool exists = ::stat(path_.c_str(), &st) == 0;
+  if (exists) {
+    // A damaged file is never read half-way: it is moved aside whole and replaced by a fresh
+    // one, and the user is told where the old one lies.
+    const bool good = Open(path_.c_str(), kOpenExisting) && PassesQuickCheck();
+    Close();
+    if (!good) {
+      if (!MoveAsideDamaged()) return false;
+      exists = false;
+    }
+  }
   open_ = exists ? OpenLocked(false) : CreateSchema();
   return open_;
+}
+
+bool SettingsDatabase::PassesQuickCheck() {
+  SQLiteStatement s;
+  if (Prepare(s, "PRAGMA quick_check") != kSqliteOk) return false;
+  // One row "ok" on a sound file; otherwise one row per problem, or an error at once.
+  const bool ok = s.Step() == kSqliteRow && s.ColumnString(0) == "ok" && s.Step() == kSqliteDone;
+  if (!ok) base::Trace(base::TraceLevel::Warning, "settings database: %s fails its quick check", path_.c_str());
+  return ok;
+}
+
+bool SettingsDatabase::MoveAsideDamaged() {
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm utc {};
+  gmtime_r(&now, &utc);
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  std::string aside = path_ + ".damaged-" + stamp;
+  // Two damaged files in one second keep both.
+  for (int n = 2; ::access(aside.c_str(), F_OK) == 0; ++n) aside = path_ + ".damaged-" + stamp + "-" + std::to_string(n);
+  if (::rename(path_.c_str(), aside.c_str()) != 0) {
+    base::Trace(base::TraceLevel::Warning, "settings database: cannot move the damaged %s aside", path_.c_str());
+    return false;
+  }
+  // The journal files belong to the damaged file: they go with it, under names SQLite pairs
+  // with the moved file, so that nothing of it is replayed into the fresh one.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string from = path_ + suffix;
+    if (::access(from.c_str(), F_OK) == 0) ::rename(from.c_str(), (aside + suffix).c_str());
+  }
+  base::Trace(base::TraceLevel::Warning, "settings database: damaged file moved to %s", aside.c_str());
+  moved_aside_ = aside;
+  return true;
+}
+
+std::string SettingsDatabase::TakeMovedAsideNotice() {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  return std::exchange(moved_aside_, std::string());
 }
 
 bool SettingsDatabase::OpenLocked(bool create) {
@@ -221,64 +285,68 @@ std::string SettingsDatabase::Path() const {
 
 // ---- settings -------------------------------------------------------------------------
 
-bool SettingsDatabase::SetConfigValue(int profile, std::string_view key, std::string_view value) {
+StoreResult SettingsDatabase::SetConfigValue(int profile, std::string_view key, std::string_view value) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   return Write(*this, kUpdateConfig, value, profile, key);
 }
 
-bool SettingsDatabase::SetConfigValue(int profile, std::string_view key, int value) {
+StoreResult SettingsDatabase::SetConfigValue(int profile, std::string_view key, int value) {
   return SetConfigValue(profile, key, std::to_string(value));
 }
 
-bool SettingsDatabase::GetConfigValue(int profile, std::string_view key, std::string& value) {
+StoreResult SettingsDatabase::GetConfigValue(int profile, std::string_view key, std::string& value) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   value.clear();
   SQLiteStatement s;
   PrepareBound(*this, s, kSelectConfig, profile, key);
-  if (s.Step() != kSqliteRow) return false;
+  if (const int rc = s.Step(); rc != kSqliteRow)
+    return rc == kSqliteDone ? StoreResult::Failed(StoreError::NotFound) : Failure(*this, "read");
   value = s.ColumnString(0);
-  return true;
+  return StoreResult();
 }
 
-int SettingsDatabase::GetConfigInt(int profile, std::string_view key) {
+StoreValue<int> SettingsDatabase::GetConfigInt(int profile, std::string_view key) {
   std::string value;
-  GetConfigValue(profile, key, value);
+  if (StoreResult r = GetConfigValue(profile, key, value); !r) return r;
   return base::ParseDecimal(value);
 }
 
-bool SettingsDatabase::InsertDefaultConfig(int profile) {
+StoreResult SettingsDatabase::InsertDefaultConfig(int profile) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   SQLiteAutoTransaction transaction(this);
-  if (!transaction.began()) return false;
-  if (!InsertDefaultConfigLocked(profile)) return false;
-  return transaction.End();
+  if (!transaction.began()) return Failure(*this, "InsertDefaultConfig");
+  if (StoreResult w = InsertDefaultConfigLocked(profile); !w) return w;
+  return transaction.End() ? StoreResult() : Failure(*this, "commit");
 }
 
-bool SettingsDatabase::InsertDefaultConfigLocked(int profile) {
+StoreResult SettingsDatabase::InsertDefaultConfigLocked(int profile) {
   SQLiteStatement s;
-  if (Prepare(s, kInsertConfig) != kSqliteOk) return false;
+  if (Prepare(s, kInsertConfig) != kSqliteOk) return Failure(*this, "InsertDefaultConfigLocked");
   for (const ConfigDefault& d : DefaultConfig()) {
     s.Reset();
     if (s.BindInt(1, profile) != kSqliteOk || s.BindText(2, d.key) != kSqliteOk || s.BindText(3, d.value) != kSqliteOk)
-      return false;
-    if (!StepSucceeded(s.Step())) return false;
+      return Failure(*this, "InsertDefaultConfigLocked");
+    if (!StepSucceeded(s.Step())) return Failure(*this, "InsertDefaultConfigLocked");
   }
-  return true;
+  return StoreResult();
 }
 
-bool SettingsDatabase::ApplyDeviceDefaults(int profile, const MouseInfo& info, bool dpi_only) {
+StoreResult SettingsDatabase::ApplyDeviceDefaults(int profile, const MouseInfo& info, bool dpi_only) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   SQLiteAutoTransaction transaction(this);
-  if (!transaction.began()) return false;
-  if (!ApplyDeviceDefaultsLocked(profile, info, dpi_only)) return false;
-  return transaction.End();
+  if (!transaction.began()) return Failure(*this, "ApplyDeviceDefaults");
+  if (StoreResult w = ApplyDeviceDefaultsLocked(profile, info, dpi_only); !w) return w;
+  return transaction.End() ? StoreResult() : Failure(*this, "commit");
 }
 
-bool SettingsDatabase::ApplyDeviceDefaultsLocked(int profile, const MouseInfo& info, bool dpi_only) {
-  if (!info.found) return true;
-  bool ok = true;
+StoreResult SettingsDatabase::ApplyDeviceDefaultsLocked(int profile, const MouseInfo& info, bool dpi_only) {
+  if (!info.found) return StoreResult();
+  StoreResult result;  // the first failure; the other keys are still tried
+  auto keep = [&](StoreResult r) {
+    if (result.ok() && !r.ok()) result = r;
+  };
   auto set = [&](std::string_view key, const std::optional<std::string>& value) {
-    if (value && !SetConfigValue(profile, key, *value)) ok = false;
+    if (value) keep(SetConfigValue(profile, key, *value));
   };
   if (info.has_dpi_info) {
     set(keys::kDpiIndex, info.default_dpi);
@@ -286,20 +354,19 @@ bool SettingsDatabase::ApplyDeviceDefaultsLocked(int profile, const MouseInfo& i
     set(keys::kDpiCount, info.dpi_count);
     for (int i = 0; i < 6; ++i) {
       set(DpiValueKey(i), info.dpi_value[i]);
-      if (info.dpi_color[i] &&
-          !SetConfigValue(profile, DpiColorKey(i), static_cast<int>(ParseColorText(*info.dpi_color[i]))))
-        ok = false;
+      if (info.dpi_color[i])
+        keep(SetConfigValue(profile, DpiColorKey(i), static_cast<int>(ParseColorText(*info.dpi_color[i]))));
     }
   }
   if (!dpi_only) {
-    if (info.report_rate && !SetConfigValue(profile, keys::kReportRate, *info.report_rate)) ok = false;
+    if (info.report_rate) keep(SetConfigValue(profile, keys::kReportRate, *info.report_rate));
     set(keys::kSleepLight, info.sleep_light);
     set(keys::kMoveWakeup, info.move_wakeup);
     set(keys::kMoveCloseLight, info.move_closelight);
     set(keys::kLiftoffHeight, info.lod);
     set(keys::kButtonRespondTime, info.button_respondtime);
   }
-  return ok;
+  return result;
 }
 
 // ---- profiles -------------------------------------------------------------------------
@@ -318,7 +385,7 @@ int SettingsDatabase::AddProfile(const ProfileRecord& record, const MouseInfo* d
   return transaction.End() ? id : 0;
 }
 
-bool SettingsDatabase::RenameProfile(int profile, std::string_view name) {
+StoreResult SettingsDatabase::RenameProfile(int profile, std::string_view name) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   return Write(*this, "UPDATE t_profile_data SET name = ? WHERE profile = ?", name, profile);
 }
@@ -328,7 +395,8 @@ int SettingsDatabase::ListProfiles(std::vector<ProfileRecord>& out) {
   out.clear();
   SQLiteStatement s;
   Prepare(s, "SELECT * FROM t_profile_data");
-  while (s.Step() == kSqliteRow) {
+  int rc;
+  while ((rc = s.Step()) == kSqliteRow) {
     ProfileRecord r;
     r.profile = s.ColumnInt(0);
     r.name = s.ColumnString(1);
@@ -337,16 +405,21 @@ int SettingsDatabase::ListProfiles(std::vector<ProfileRecord>& out) {
     r.type = s.ColumnInt(4);
     out.push_back(std::move(r));
   }
+  if (rc != kSqliteDone) {
+    (void)Failure(*this, "ListProfiles");  // traced; the count says it
+    out.clear();
+    return -1;
+  }
   return static_cast<int>(out.size());
 }
 
-bool SettingsDatabase::ActivateProfile(int profile) {
+StoreResult SettingsDatabase::ActivateProfile(int profile) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   SQLiteAutoTransaction transaction(this);
-  if (!transaction.began()) return false;
-  if (!Write(*this, "UPDATE t_profile_data SET status = ?", 0)) return false;
-  if (!Write(*this, "UPDATE t_profile_data SET status = ? WHERE profile = ?", 1, profile)) return false;
-  return transaction.End();
+  if (!transaction.began()) return Failure(*this, "ActivateProfile");
+  if (StoreResult w = Write(*this, "UPDATE t_profile_data SET status = ?", 0); !w) return w;
+  if (StoreResult w = Write(*this, "UPDATE t_profile_data SET status = ? WHERE profile = ?", 1, profile); !w) return w;
+  return transaction.End() ? StoreResult() : Failure(*this, "commit");
 }
 
 int SettingsDatabase::GetActiveProfile() {
@@ -371,7 +444,9 @@ int SettingsDatabase::SaveKeyAssignment(const KeyAssignment& r) {
   if (!transaction.began()) return 0;
   if (!Write(*this, kDeleteKey, r.profile, r.fn_layer, r.key_code)) return 0;
   if (r.macro_value == 0 && r.macro_value2 == 0) {
-    transaction.End();  // restoring the default function stores no row
+    // Restoring the default function stores no row: 0 either way, the commit's outcome is
+    // the old row's fate, which a later read shows.
+    (void)transaction.End();
     return 0;
   }
   SQLiteStatement s;
@@ -384,14 +459,15 @@ int SettingsDatabase::SaveKeyAssignment(const KeyAssignment& r) {
   return transaction.End() ? id : 0;
 }
 
-bool SettingsDatabase::GetKeyAssignment(int profile, int key_code, KeyAssignment& out) {
+StoreResult SettingsDatabase::GetKeyAssignment(int profile, int key_code, KeyAssignment& out) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   SQLiteStatement s;
   PrepareBound(*this, s, "SELECT * FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
                profile, 0, key_code);
-  if (s.Step() != kSqliteRow) return false;
+  if (const int rc = s.Step(); rc != kSqliteRow)
+    return rc == kSqliteDone ? StoreResult::Failed(StoreError::NotFound) : Failure(*this, "read");
   ReadKeyAssignment(s, out);
-  return true;
+  return StoreResult();
 }
 
 int SettingsDatabase::ListKeyAssignments(int profile, std::vector<KeyAssignment>& out) {
@@ -399,26 +475,32 @@ int SettingsDatabase::ListKeyAssignments(int profile, std::vector<KeyAssignment>
   out.clear();
   SQLiteStatement s;
   PrepareBound(*this, s, "SELECT * FROM t_key_macro_data WHERE profile = ? and fn_layer = ?", profile, 0);
-  while (s.Step() == kSqliteRow) {
+  int rc;
+  while ((rc = s.Step()) == kSqliteRow) {
     KeyAssignment r;
     ReadKeyAssignment(s, r);
     out.push_back(std::move(r));
   }
+  if (rc != kSqliteDone) {
+    (void)Failure(*this, "ListKeyAssignments");  // traced; the count says it
+    out.clear();
+    return -1;
+  }
   return static_cast<int>(out.size());
 }
 
-bool SettingsDatabase::SetKeyDescription(int profile, int key_code, std::string_view description) {
+StoreResult SettingsDatabase::SetKeyDescription(int profile, int key_code, std::string_view description) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   return Write(*this, "UPDATE t_key_macro_data SET macro_desc = ? WHERE profile = ? and fn_layer = ? and key_code = ?",
                description, profile, 0, key_code);
 }
 
-bool SettingsDatabase::DeleteProfileKeys(int profile) {
+StoreResult SettingsDatabase::DeleteProfileKeys(int profile) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   return Write(*this, "DELETE FROM t_key_macro_data WHERE profile = ?", profile);
 }
 
-bool SettingsDatabase::RenameMacroAssignments(int profile, int macro_id, std::string_view name) {
+StoreResult SettingsDatabase::RenameMacroAssignments(int profile, int macro_id, std::string_view name) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   return Write(*this,
                "UPDATE t_key_macro_data SET macro_desc = ? WHERE profile = ? and fn_layer = ? and macro_type = ? "
@@ -428,28 +510,27 @@ bool SettingsDatabase::RenameMacroAssignments(int profile, int macro_id, std::st
 
 // ---- lighting -------------------------------------------------------------------------
 
-bool SettingsDatabase::InsertLightMode(const LightModeRecord& r) {
+StoreResult SettingsDatabase::InsertLightMode(const LightModeRecord& r) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   return Write(*this, kInsertLight, r.profile, std::string_view(r.name), r.mode, r.brightness, r.speed, r.direction,
                r.colorful, r.colorindex, r.color_value[0], r.color_value[1], r.color_value[2], r.color_value[3],
                r.color_value[4], r.color_value[5], r.color_value[6], r.config_func, r.reserved, r.status);
 }
 
-bool SettingsDatabase::UpdateLightMode(int mode, const LightModeRecord& r) {
+StoreResult SettingsDatabase::UpdateLightMode(int mode, const LightModeRecord& r) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   return Write(*this, kUpdateLight, r.brightness, r.speed, r.direction, r.colorful, r.colorindex, r.color_value[0],
                r.color_value[1], r.color_value[2], r.color_value[3], r.color_value[4], r.color_value[5],
                r.color_value[6], r.config_func, r.reserved, r.profile, mode);
 }
 
-bool SettingsDatabase::ActivateLightMode(int profile, int mode) {
+StoreResult SettingsDatabase::ActivateLightMode(int profile, int mode) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   SQLiteAutoTransaction transaction(this);
-  if (!transaction.began()) return false;
-  if (!Write(*this, "UPDATE t_light_data SET status = ? WHERE profile = ?", 0, profile)) return false;
-  if (!Write(*this, "UPDATE t_light_data SET status = ? WHERE profile = ? and mode = ?", 1, profile, mode))
-    return false;
-  return transaction.End();
+  if (!transaction.began()) return Failure(*this, "ActivateLightMode");
+  if (StoreResult w = Write(*this, "UPDATE t_light_data SET status = ? WHERE profile = ?", 0, profile); !w) return w;
+  if (StoreResult w = Write(*this, "UPDATE t_light_data SET status = ? WHERE profile = ? and mode = ?", 1, profile, mode); !w) return w;
+  return transaction.End() ? StoreResult() : Failure(*this, "commit");
 }
 
 int SettingsDatabase::GetActiveLightMode(int profile) {
@@ -459,13 +540,14 @@ int SettingsDatabase::GetActiveLightMode(int profile) {
   return s.Step() == kSqliteRow ? s.ColumnInt(0) : 0;
 }
 
-bool SettingsDatabase::GetLightMode(int profile, int mode, LightModeRecord& out) {
+StoreResult SettingsDatabase::GetLightMode(int profile, int mode, LightModeRecord& out) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   SQLiteStatement s;
   PrepareBound(*this, s, "SELECT * FROM t_light_data WHERE profile = ? AND mode = ?", profile, mode);
-  if (s.Step() != kSqliteRow) return false;
+  if (const int rc = s.Step(); rc != kSqliteRow)
+    return rc == kSqliteDone ? StoreResult::Failed(StoreError::NotFound) : Failure(*this, "read");
   ReadLightMode(s, out);
-  return true;
+  return StoreResult();
 }
 
 int SettingsDatabase::ListLightModes(int profile, std::vector<LightModeRecord>& out) {
@@ -473,15 +555,21 @@ int SettingsDatabase::ListLightModes(int profile, std::vector<LightModeRecord>& 
   out.clear();
   SQLiteStatement s;
   PrepareBound(*this, s, "SELECT * FROM t_light_data WHERE profile = ?", profile);
-  while (s.Step() == kSqliteRow) {
+  int rc;
+  while ((rc = s.Step()) == kSqliteRow) {
     LightModeRecord r;
     ReadLightMode(s, r);
     out.push_back(std::move(r));
   }
+  if (rc != kSqliteDone) {
+    (void)Failure(*this, "ListLightModes");  // traced; the count says it
+    out.clear();
+    return -1;
+  }
   return static_cast<int>(out.size());
 }
 
-bool SettingsDatabase::DeleteProfileLights(int profile) {
+StoreResult SettingsDatabase::DeleteProfileLights(int profile) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   return Write(*this, "DELETE FROM t_light_data WHERE profile = ?", profile);
 }
@@ -493,13 +581,13 @@ int SettingsDatabase::CountLightModes(int profile) {
   return s.Step() == kSqliteRow ? s.ColumnInt(0) : -1;
 }
 
-bool SettingsDatabase::SeedLightModes(int profile, const MouseInfo& info) {
+StoreResult SettingsDatabase::SeedLightModes(int profile, const MouseInfo& info) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   SQLiteAutoTransaction transaction(this);
-  if (!transaction.began()) return false;
+  if (!transaction.began()) return Failure(*this, "SeedLightModes");
   const int existing = CountLightModes(profile);
-  if (existing < 0) return false;
-  if (existing > 0) return transaction.End();
+  if (existing < 0) return Failure(*this, "SeedLightModes");
+  if (existing > 0) return transaction.End() ? StoreResult() : Failure(*this, "commit");
   for (int i = 0; i < kLightModeSeedCount; ++i) {
     if (!info.light_enable[i]) continue;
     LightModeRecord r;
@@ -515,10 +603,10 @@ bool SettingsDatabase::SeedLightModes(int profile, const MouseInfo& info) {
     r.config_func = kLightSeeds[i].config_func;
     r.reserved = kLightSeeds[i].text;
     r.status = 0;
-    if (!InsertLightMode(r)) return false;
+    if (StoreResult w = InsertLightMode(r); !w) return w;
   }
-  if (!ActivateLightMode(profile, info.default_light)) return false;
-  return transaction.End();
+  if (StoreResult w = ActivateLightMode(profile, info.default_light); !w) return w;
+  return transaction.End() ? StoreResult() : Failure(*this, "commit");
 }
 
 // ---- macros ---------------------------------------------------------------------------
@@ -540,21 +628,22 @@ int SettingsDatabase::InsertMacro(const MacroInfo& info) {
   return InsertMacroLocked(info.name, info.play_type, info.play_times, info.delay_type, info.delay_time);
 }
 
-bool SettingsDatabase::RenameMacro(int macro_id, std::string_view name) {
+StoreResult SettingsDatabase::RenameMacro(int macro_id, std::string_view name) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   return Write(*this, "UPDATE t_macro_data SET name = ? WHERE macro_id = ?", name, macro_id);
 }
 
-bool SettingsDatabase::GetMacro(int macro_id, MacroInfo& out) {
+StoreResult SettingsDatabase::GetMacro(int macro_id, MacroInfo& out) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   SQLiteStatement s;
   PrepareBound(*this, s, "SELECT * FROM t_macro_data WHERE macro_id = ?", macro_id);
-  if (s.Step() != kSqliteRow) return false;
+  if (const int rc = s.Step(); rc != kSqliteRow)
+    return rc == kSqliteDone ? StoreResult::Failed(StoreError::NotFound) : Failure(*this, "read");
   ReadMacroInfo(s, out);
-  return true;
+  return StoreResult();
 }
 
-bool SettingsDatabase::UpdateMacro(const MacroInfo& m) {
+StoreResult SettingsDatabase::UpdateMacro(const MacroInfo& m) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   return Write(*this,
                "UPDATE t_macro_data SET name = ?, play_type = ?, play_times = ?, delay_type = ?,delay_time = ? "
@@ -564,23 +653,30 @@ bool SettingsDatabase::UpdateMacro(const MacroInfo& m) {
 
 int SettingsDatabase::ListMacros(std::vector<MacroInfo>& out) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
+  const size_t before = out.size();  // the list is appended to: a failure takes back only ours
   SQLiteStatement s;
   Prepare(s, "SELECT * FROM t_macro_data");
-  while (s.Step() == kSqliteRow) {
+  int rc;
+  while ((rc = s.Step()) == kSqliteRow) {
     MacroInfo m;
     ReadMacroInfo(s, m);
     out.push_back(std::move(m));
   }
+  if (rc != kSqliteDone) {
+    (void)Failure(*this, "ListMacros");  // traced; the count says it
+    out.resize(before);
+    return -1;
+  }
   return static_cast<int>(out.size());
 }
 
-bool SettingsDatabase::DeleteMacro(int macro_id) {
+StoreResult SettingsDatabase::DeleteMacro(int macro_id) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   SQLiteAutoTransaction transaction(this);
-  if (!transaction.began()) return false;
-  if (!Write(*this, "DELETE FROM t_macro_data WHERE macro_id = ?", macro_id)) return false;
-  if (!Write(*this, "DELETE FROM t_macrorecord WHERE macro_id = ?", macro_id)) return false;
-  return transaction.End();
+  if (!transaction.began()) return Failure(*this, "DeleteMacro");
+  if (StoreResult w = Write(*this, "DELETE FROM t_macro_data WHERE macro_id = ?", macro_id); !w) return w;
+  if (StoreResult w = Write(*this, "DELETE FROM t_macrorecord WHERE macro_id = ?", macro_id); !w) return w;
+  return transaction.End() ? StoreResult() : Failure(*this, "commit");
 }
 
 bool SettingsDatabase::InsertMacroRecordLocked(SQLiteStatement& s, const MacroRecord& r, int* new_id) {
@@ -604,21 +700,23 @@ int SettingsDatabase::InsertMacroRecord(const MacroRecord& record) {
   return id;
 }
 
-bool SettingsDatabase::InsertMacroRecords(const std::vector<MacroRecord>& records) {
+StoreResult SettingsDatabase::InsertMacroRecords(const std::vector<MacroRecord>& records) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   SQLiteAutoTransaction transaction(this);
-  if (!transaction.began()) return false;
+  if (!transaction.began()) return Failure(*this, "InsertMacroRecords");
   SQLiteStatement s;
   for (const MacroRecord& r : records)
-    if (!InsertMacroRecordLocked(s, r, nullptr)) return false;
-  return transaction.End();
+    if (!InsertMacroRecordLocked(s, r, nullptr)) return Failure(*this, "InsertMacroRecords");
+  return transaction.End() ? StoreResult() : Failure(*this, "commit");
 }
 
 int SettingsDatabase::ListMacroRecords(int macro_id, std::vector<MacroRecord>& out) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
+  const size_t before = out.size();  // the list is appended to: a failure takes back only ours
   SQLiteStatement s;
   PrepareBound(*this, s, "SELECT * FROM t_macrorecord WHERE macro_id = ? ORDER BY record_index ASC", macro_id);
-  while (s.Step() == kSqliteRow) {
+  int rc;
+  while ((rc = s.Step()) == kSqliteRow) {
     MacroRecord r;
     r.record_id = s.ColumnInt(0);
     r.macro_id = s.ColumnInt(1);
@@ -629,14 +727,19 @@ int SettingsDatabase::ListMacroRecords(int macro_id, std::vector<MacroRecord>& o
     r.delay_time = s.ColumnInt(6);
     out.push_back(std::move(r));
   }
+  if (rc != kSqliteDone) {
+    (void)Failure(*this, "ListMacroRecords");  // traced; the count says it
+    out.resize(before);
+    return -1;
+  }
   return static_cast<int>(out.size());
 }
 
-bool SettingsDatabase::ReplaceMacroRecords(int macro_id, const std::vector<MacroEventRow>& rows) {
+StoreResult SettingsDatabase::ReplaceMacroRecords(int macro_id, const std::vector<MacroEventRow>& rows) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   SQLiteAutoTransaction transaction(this);
-  if (!transaction.began()) return false;
-  if (!Write(*this, "DELETE FROM t_macrorecord WHERE macro_id = ?", macro_id)) return false;
+  if (!transaction.began()) return Failure(*this, "ReplaceMacroRecords");
+  if (StoreResult w = Write(*this, "DELETE FROM t_macrorecord WHERE macro_id = ?", macro_id); !w) return w;
   SQLiteStatement s;
   MacroRecord r;
   r.macro_id = macro_id;
@@ -646,9 +749,9 @@ bool SettingsDatabase::ReplaceMacroRecords(int macro_id, const std::vector<Macro
     r.type = rows[i].type;
     r.value = rows[i].value;
     r.delay_time = rows[i].stamp;
-    if (!InsertMacroRecordLocked(s, r, nullptr)) return false;
+    if (!InsertMacroRecordLocked(s, r, nullptr)) return Failure(*this, "ReplaceMacroRecords");
   }
-  return transaction.End();
+  return transaction.End() ? StoreResult() : Failure(*this, "commit");
 }
 
 }  // namespace tavrick

@@ -9,9 +9,16 @@
 // needs several operations to be seen as one (a read-modify-write) holds Hold() around them.
 // Multi-statement operations run as one transaction and roll back on any failure.
 //
-// Error contract: nothing throws. Writes give true/false or a new row id (0 = failed),
-// reads give false, 0, a count or an empty text when nothing was found. A closed database
-// fails every operation quietly in the same way.
+// Error contract: nothing throws, and nothing that failed looks like success. Writes give a
+// StoreResult (or a new row id, 0 = failed: ids start at 1); reads of one value give a
+// StoreResult or StoreValue that tells "not there" (NotFound) from "could not be read"
+// (Damaged, ReadOnly, Io, ...); list reads give the count, -1 when the rows could not be
+// read. Every failure leaves a trace line. A closed database fails with NotOpen.
+//
+// Damaged files: OpenForDevice runs "PRAGMA quick_check" on an existing file; a file that
+// fails it (or is no database at all) is renamed to "<name>.damaged-<UTC time>" (never
+// deleted) and a fresh file is made in its place. TakeMovedAsideNotice gives the old file's
+// new path once, for the user to be told.
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -20,6 +27,7 @@
 
 #include "store/Records.h"
 #include "store/SQLiteDB.h"
+#include "store/StoreResult.h"
 
 namespace tavrick {
 
@@ -47,6 +55,8 @@ class SettingsDatabase : public SQLiteDB {
   bool IsOpenForDevice() const;
   // The file of the last OpenForDevice.
   std::string Path() const;
+  // Where the last damaged file was moved aside, once: "" afterwards and when none was.
+  std::string TakeMovedAsideNotice();
   // Opens the stored path with create flags and runs the fifteen schema statements.
   // True only when the open and every statement succeeded; a failing statement does not
   // stop the others.
@@ -60,31 +70,31 @@ class SettingsDatabase : public SQLiteDB {
   // ---- settings (t_configdata) --------------------------------------------------------
   // Updates an existing key only: a key without a row is not created and the result is
   // still true (every key is inserted when its profile is created).
-  bool SetConfigValue(int profile, std::string_view key, std::string_view value);
-  bool SetConfigValue(int profile, std::string_view key, int value);
-  // True when a row was found; value is cleared first.
-  bool GetConfigValue(int profile, std::string_view key, std::string& value);
-  // The value as a decimal number, 0 when missing.
-  int GetConfigInt(int profile, std::string_view key);
+  StoreResult SetConfigValue(int profile, std::string_view key, std::string_view value);
+  StoreResult SetConfigValue(int profile, std::string_view key, int value);
+  // NotFound when the key has no row; value is cleared first.
+  StoreResult GetConfigValue(int profile, std::string_view key, std::string& value);
+  // The value as a decimal number (leading part, as the pages store them).
+  StoreValue<int> GetConfigInt(int profile, std::string_view key);
   // Inserts the 40 default keys for a profile (in one transaction). Normally called by
   // AddProfile only.
-  bool InsertDefaultConfig(int profile);
+  StoreResult InsertDefaultConfig(int profile);
   // Overwrites the profile's keys with a model's defaults. dpi_only writes only "dpi_index",
   // "dpi_flag", "dpi_count" and the level values and colours. Missing parts of the
   // description leave their keys unchanged. One transaction.
-  bool ApplyDeviceDefaults(int profile, const MouseInfo& info, bool dpi_only);
+  StoreResult ApplyDeviceDefaults(int profile, const MouseInfo& info, bool dpi_only);
 
   // ---- profiles (t_profile_data) ------------------------------------------------------
   // Inserts the profile (name and app of the record, status 0, type 0) with its default
   // settings, and with the model's defaults when given, as one transaction. The new id,
   // 0 on failure (then nothing was stored).
-  int AddProfile(const ProfileRecord& record, const MouseInfo* defaults = nullptr);
-  bool RenameProfile(int profile, std::string_view name);
+  [[nodiscard]] int AddProfile(const ProfileRecord& record, const MouseInfo* defaults = nullptr);
+  StoreResult RenameProfile(int profile, std::string_view name);
   // Replaces the list's contents; the number of profiles.
   int ListProfiles(std::vector<ProfileRecord>& out);
   // Marks exactly this profile active (one transaction: when the second update fails the
   // old mark stays). A profile id that has no row leaves no profile active.
-  bool ActivateProfile(int profile);
+  StoreResult ActivateProfile(int profile);
   // The first profile with status 1, 0 when none.
   int GetActiveProfile();
   // The stored name, "" when there is no such profile.
@@ -95,64 +105,67 @@ class SettingsDatabase : public SQLiteDB {
   // macro_value2 are both 0 only deletes (the button goes back to its default function).
   // The new key_id, 0 when nothing was inserted or the insert failed; in either case the
   // old row is gone only if the whole replacement succeeded.
-  int SaveKeyAssignment(const KeyAssignment& record);
+  [[nodiscard]] int SaveKeyAssignment(const KeyAssignment& record);
   // Layer 0 only. False (record untouched) when the button has no row.
-  bool GetKeyAssignment(int profile, int key_code, KeyAssignment& out);
+  StoreResult GetKeyAssignment(int profile, int key_code, KeyAssignment& out);
   int ListKeyAssignments(int profile, std::vector<KeyAssignment>& out);
-  bool SetKeyDescription(int profile, int key_code, std::string_view description);
-  bool DeleteProfileKeys(int profile);
+  StoreResult SetKeyDescription(int profile, int key_code, std::string_view description);
+  StoreResult DeleteProfileKeys(int profile);
   // SetKeyDescription for every macro (type 4) row of the profile that names macro_id.
-  bool RenameMacroAssignments(int profile, int macro_id, std::string_view name);
+  StoreResult RenameMacroAssignments(int profile, int macro_id, std::string_view name);
 
   // ---- lighting (t_light_data) --------------------------------------------------------
-  bool InsertLightMode(const LightModeRecord& record);
+  StoreResult InsertLightMode(const LightModeRecord& record);
   // Updates brightness ... reserved of the row (record.profile, mode).
-  bool UpdateLightMode(int mode, const LightModeRecord& record);
+  StoreResult UpdateLightMode(int mode, const LightModeRecord& record);
   // Marks the mode active in the profile (one transaction). A mode without a row leaves
   // none active.
-  bool ActivateLightMode(int profile, int mode);
+  StoreResult ActivateLightMode(int profile, int mode);
   // The mode of the first active row, 0 when none.
   int GetActiveLightMode(int profile);
-  bool GetLightMode(int profile, int mode, LightModeRecord& out);
+  StoreResult GetLightMode(int profile, int mode, LightModeRecord& out);
   int ListLightModes(int profile, std::vector<LightModeRecord>& out);
-  bool DeleteProfileLights(int profile);
+  StoreResult DeleteProfileLights(int profile);
   // The profile's number of lighting rows, -1 on failure.
   int CountLightModes(int profile);
   // Seeds the profile's lighting rows from the model's light_info when it has none, and
   // activates the default mode; one transaction, so seeding twice never duplicates rows.
   // True when rows are there afterwards (or the model enables no mode).
-  bool SeedLightModes(int profile, const MouseInfo& info);
+  StoreResult SeedLightModes(int profile, const MouseInfo& info);
 
   // ---- macros (t_macro_data, t_macrorecord) -------------------------------------------
   // A new macro with play_type 0, play_times 1, delay_type 1, delay_time 0. Its id, or 0.
-  int CreateMacro(std::string_view name);
-  int InsertMacro(const MacroInfo& info);
-  bool RenameMacro(int macro_id, std::string_view name);
-  bool GetMacro(int macro_id, MacroInfo& out);
-  bool UpdateMacro(const MacroInfo& info);
+  [[nodiscard]] int CreateMacro(std::string_view name);
+  [[nodiscard]] int InsertMacro(const MacroInfo& info);
+  StoreResult RenameMacro(int macro_id, std::string_view name);
+  StoreResult GetMacro(int macro_id, MacroInfo& out);
+  StoreResult UpdateMacro(const MacroInfo& info);
   // Appends every macro in creation order; the list's size afterwards.
   int ListMacros(std::vector<MacroInfo>& out);
   // Deletes the macro and its events together, or nothing.
-  bool DeleteMacro(int macro_id);
-  int InsertMacroRecord(const MacroRecord& record);
+  StoreResult DeleteMacro(int macro_id);
+  [[nodiscard]] int InsertMacroRecord(const MacroRecord& record);
   // Inserts all records or none (one transaction); false when any insert failed.
-  bool InsertMacroRecords(const std::vector<MacroRecord>& records);
+  StoreResult InsertMacroRecords(const std::vector<MacroRecord>& records);
   // Appends the macro's events ordered by record_index; the list's size afterwards.
   int ListMacroRecords(int macro_id, std::vector<MacroRecord>& out);
   // Replaces all events of the macro by the rows (record_index = position, desc = text,
   // delay_time = stamp), as one transaction: on failure the old events stay.
-  bool ReplaceMacroRecords(int macro_id, const std::vector<MacroEventRow>& rows);
+  StoreResult ReplaceMacroRecords(int macro_id, const std::vector<MacroEventRow>& rows);
 
  private:
   bool OpenLocked(bool create);
   bool ApplySchemaLocked();
-  bool InsertDefaultConfigLocked(int profile);
-  bool ApplyDeviceDefaultsLocked(int profile, const MouseInfo& info, bool dpi_only);
+  StoreResult InsertDefaultConfigLocked(int profile);
+  StoreResult ApplyDeviceDefaultsLocked(int profile, const MouseInfo& info, bool dpi_only);
+  bool PassesQuickCheck();
+  bool MoveAsideDamaged();
   int InsertMacroLocked(std::string_view name, int play_type, int play_times, int delay_type, int delay_time);
   bool InsertMacroRecordLocked(SQLiteStatement& statement, const MacroRecord& record, int* new_id);
 
   mutable std::recursive_mutex lock_;
   std::string path_;
+  std::string moved_aside_;
   bool open_ = false;
 };
 

@@ -48,12 +48,12 @@ class SessionButtons : public ::testing::Test {
     const int id = rig_.db.CreateMacro("m");
     std::vector<MacroEventRow> rows;
     for (auto [type, value] : records) rows.push_back({"", type, value, 0});
-    rig_.db.ReplaceMacroRecords(id, rows);
+    EXPECT_TRUE(rig_.db.ReplaceMacroRecords(id, rows));
     MacroInfo info;
-    rig_.db.GetMacro(id, info);
+    EXPECT_TRUE(rig_.db.GetMacro(id, info));
     info.play_type = playType;
     info.play_times = times;
-    rig_.db.UpdateMacro(info);
+    EXPECT_TRUE(rig_.db.UpdateMacro(info));
     return id;
   }
   emu::MouseSettings Mouse() { return rig_.emu->Settings(unit_); }
@@ -212,7 +212,7 @@ TEST(SessionReset, ResetMouse) {
     rig.emu->SetFaults(unit, f);
     // Working on profile 2, with a button assigned in profiles 1 and 2.
     rig.session->SetCurrentProfile(2);
-    rig.db.ActivateProfile(2);
+    EXPECT_TRUE(rig.db.ActivateProfile(2));
     rig.Set("dpi_group0_value", "5000");
     for (int p = 1; p <= 2; ++p) {
       KeyAssignment row;
@@ -220,7 +220,7 @@ TEST(SessionReset, ResetMouse) {
       row.key_code = 1;
       row.macro_type = 9;
       row.macro_value = 1;
-      rig.db.SaveKeyAssignment(row);
+      EXPECT_GT(rig.db.SaveKeyAssignment(row), 0);
     }
     rig.ForgetWritten(unit);
     rig.session->ResetMouse();
@@ -232,7 +232,7 @@ TEST(SessionReset, ResetMouse) {
     std::vector<KeyAssignment> rows;
     for (int p = 1; p <= 2; ++p) EXPECT_EQ(rig.db.ListKeyAssignments(p, rows), 0) << c.name;
     std::string v;
-    rig.db.GetConfigValue(2, "dpi_group0_value", v);
+    EXPECT_TRUE(rig.db.GetConfigValue(2, "dpi_group0_value", v));
     EXPECT_EQ(v, "400") << c.name;
     EXPECT_EQ(rig.db.GetActiveLightMode(1), c.mode) << c.name;
     Calls expected = {"profile 2", "profile 1", "page keys", "page macros", "page dpi"};

@@ -35,7 +35,8 @@ TEST(SettingsConcurrency, UiAndWorkerThreadsLoseNothing) {
   ASSERT_EQ(InitProfiles(m.db, "Profile", nullptr), 1);
   constexpr int kRounds = 150;
   std::atomic<int> failures{0};
-  auto check = [&](bool ok) {
+  auto check = [&](auto result) {
+    const bool ok = static_cast<bool>(result);
     if (!ok) failures.fetch_add(1);
   };
 
@@ -176,7 +177,9 @@ TEST(SettingsCrashSafety, KilledWriterLosesNoAcknowledgedWrite) {
     SettingsDatabase db;
     ASSERT_TRUE(db.OpenForDevice(folder.Path(), "crash")) << "round " << round;
     if (acked_value != 0) {
-      EXPECT_GE(db.GetConfigInt(1, "dpi_group0_value"), acked_value) << "round " << round;
+      const StoreValue<int> stored = db.GetConfigInt(1, "dpi_group0_value");
+      ASSERT_TRUE(stored) << "round " << round;
+      EXPECT_GE(*stored, acked_value) << "round " << round;
     }
     for (const auto& [id, count] : acked_macros) {
       std::vector<MacroRecord> events;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "store/SQLiteDB.h"
 #include "store/SettingsDatabase.h"
@@ -178,14 +179,19 @@ TEST(SettingsDatabaseFile, SwitchingModelsWritesIntoTheNewModelsFile) {
   EXPECT_EQ(Query(folder.File("db/second_data1.db"), "SELECT name FROM t_macro_data"), (test::Rows{{"in second"}}));
 }
 
-TEST(SettingsDatabaseFile, BrokenFileOrBadModelNameIsRefused) {
+TEST(SettingsDatabaseFile, BrokenFileIsMovedAsideAndBadModelNameIsRefused) {
   TempFolder folder;
   ASSERT_TRUE(folder.Write("db/junk_data1.db", std::string(4096, 'J')));
   SettingsDatabase db;
-  EXPECT_FALSE(db.OpenForDevice(folder.Path(), "junk"));
-  EXPECT_FALSE(db.IsOpenForDevice());
-  EXPECT_FALSE(db.IsOpen());
-  EXPECT_EQ(folder.Read("db/junk_data1.db"), std::string(4096, 'J'));  // left as found
+  // Not a database: moved aside whole (never deleted) and a fresh file made in its place.
+  EXPECT_TRUE(db.OpenForDevice(folder.Path(), "junk"));
+  EXPECT_TRUE(db.IsOpenForDevice());
+  const std::string aside = db.TakeMovedAsideNotice();
+  ASSERT_EQ(aside.rfind(folder.File("db/junk_data1.db.damaged-"), 0), 0u) << aside;
+  std::ifstream in(aside, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(4096, 'J'));
+  EXPECT_EQ(db.TakeMovedAsideNotice(), "");  // told once
+  EXPECT_EQ(Query(folder.File("db/junk_data1.db"), "PRAGMA quick_check"), (test::Rows{{"ok"}}));
   for (const char* bad : {"", "../escape", "a/b"}) EXPECT_FALSE(db.OpenForDevice(folder.Path(), bad)) << bad;
   EXPECT_FALSE(folder.Exists("escape_data1.db"));
 }
@@ -235,7 +241,8 @@ TEST(SettingsConfig, NewProfileHasEveryDefaultOnceAndOnlyExistingKeysUpdate) {
   EXPECT_EQ(value, "");
   EXPECT_TRUE(m.db.SetConfigValue(id + 1, "dpi_index", "2"));
   EXPECT_FALSE(m.db.GetConfigValue(id + 1, "dpi_index", value));
-  EXPECT_EQ(m.db.GetConfigInt(id + 1, "dpi_index"), 0);
+  // A missing key is "not there", never a zero that could be sent.
+  EXPECT_EQ(m.db.GetConfigInt(id + 1, "dpi_index").status().error(), StoreError::NotFound);
   EXPECT_EQ(One(m.path, "SELECT count(*) FROM t_configdata"), "40");
 }
 
@@ -258,14 +265,14 @@ TEST(SettingsConfig, ClosedDatabaseFailsEveryOperationQuietly) {
   EXPECT_FALSE(db.InsertDefaultConfig(1));
   EXPECT_EQ(db.AddProfile(ProfileRecord{}), 0);
   EXPECT_FALSE(db.RenameProfile(1, "x"));
-  EXPECT_EQ(db.ListProfiles(profiles), 0);
+  EXPECT_EQ(db.ListProfiles(profiles), -1);  // a failed read, told apart from "no rows"
   EXPECT_TRUE(profiles.empty());
   EXPECT_FALSE(db.ActivateProfile(1));
   EXPECT_EQ(db.GetActiveProfile(), 0);
   EXPECT_EQ(db.GetProfileName(1), "");
   EXPECT_EQ(db.SaveKeyAssignment(key), 0);
   EXPECT_FALSE(db.GetKeyAssignment(1, 0, key));
-  EXPECT_EQ(db.ListKeyAssignments(1, keys), 0);
+  EXPECT_EQ(db.ListKeyAssignments(1, keys), -1);  // a failed read, told apart from "no rows"
   EXPECT_FALSE(db.SetKeyDescription(1, 0, "x"));
   EXPECT_FALSE(db.DeleteProfileKeys(1));
   EXPECT_FALSE(db.InsertLightMode(light));
@@ -273,7 +280,7 @@ TEST(SettingsConfig, ClosedDatabaseFailsEveryOperationQuietly) {
   EXPECT_FALSE(db.ActivateLightMode(1, 1));
   EXPECT_EQ(db.GetActiveLightMode(1), 0);
   EXPECT_FALSE(db.GetLightMode(1, 1, light));
-  EXPECT_EQ(db.ListLightModes(1, lights), 0);
+  EXPECT_EQ(db.ListLightModes(1, lights), -1);  // a failed read, told apart from "no rows"
   EXPECT_EQ(db.CountLightModes(1), -1);
   EXPECT_EQ(db.CreateMacro("m"), 0);
   EXPECT_EQ(db.InsertMacro(macro), 0);
@@ -281,11 +288,11 @@ TEST(SettingsConfig, ClosedDatabaseFailsEveryOperationQuietly) {
   EXPECT_FALSE(db.GetMacro(1, macro));
   EXPECT_EQ(macro.name, "untouched");
   EXPECT_FALSE(db.UpdateMacro(macro));
-  EXPECT_EQ(db.ListMacros(macros), 0);
+  EXPECT_EQ(db.ListMacros(macros), -1);  // a failed read, told apart from "no rows"
   EXPECT_FALSE(db.DeleteMacro(1));
   EXPECT_EQ(db.InsertMacroRecord(MacroRecord{}), 0);
   EXPECT_FALSE(db.InsertMacroRecords({MacroRecord{}}));
-  EXPECT_EQ(db.ListMacroRecords(1, records), 0);
+  EXPECT_EQ(db.ListMacroRecords(1, records), -1);  // a failed read, told apart from "no rows"
   EXPECT_FALSE(db.ReplaceMacroRecords(1, {}));
 }
 
@@ -296,7 +303,7 @@ TEST(SettingsConfig, MissingTableFailsItsOperations) {
   std::vector<MacroInfo> macros;
   std::string value;
   EXPECT_EQ(m.db.CreateMacro("m"), 0);
-  EXPECT_EQ(m.db.ListMacros(macros), 0);
+  EXPECT_EQ(m.db.ListMacros(macros), -1);
   EXPECT_FALSE(m.db.SetConfigValue(1, "dpi_index", "1"));
   EXPECT_FALSE(m.db.GetConfigValue(1, "dpi_index", value));
   // The profile row and its settings are one transaction: no profile without settings.

@@ -139,7 +139,7 @@ TEST(SettingsDefaults, DescriptionOverlaysTheDefaultsFullyOrDpiOnly) {
   for (const auto& e : expected) {
     EXPECT_EQ(m.db.GetConfigInt(full, e.key), std::stoi(e.full)) << e.key;
     std::string value;
-    m.db.GetConfigValue(dpi, e.key, value);
+    EXPECT_TRUE(m.db.GetConfigValue(dpi, e.key, value));
     EXPECT_EQ(value, e.dpi_only) << e.key;
   }
 }

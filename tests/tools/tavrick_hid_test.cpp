@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/system/Folders.h"
+#include "tests/store/StoreTestSupport.h"
 #include "tests/support/Child.h"
 #include "tests/support/TempFolder.h"
 
@@ -99,6 +103,56 @@ TEST_F(TavrickHid, FlashCheckReadsTheBootloaderThatWasWritten) {
       {{"--emulate", "--flash", home_.File("image.bin"), "emu:1209:0002:2:3"}, 0, "112 bytes received, identical"},
   };
   for (const auto& c : cases) Expect(Run(c.args), c);
+}
+
+// The model's settings file as the tool keeps it, after a first run made it.
+std::string ModelFile(const TempFolder& home) {
+  for (const auto& e : std::filesystem::recursive_directory_iterator(home.File("data")))
+    if (e.path().filename() == "vela_data1.db") return e.path().string();
+  return {};
+}
+
+TEST_F(TavrickHid, DamagedDatabaseIsMovedAsideAndTheUserTold) {
+  ASSERT_EQ(Run({"--emulate", "--set", "sleep_light=36"}).status, 0);
+  const std::string file = ModelFile(home_);
+  ASSERT_FALSE(file.empty());
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(3 * 4096);
+    const std::string junk(2 * 4096, '\x5A');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  const ProgramRun run = Run({"--emulate", "--set", "sleep_light=90", "--apply", "--dump-settings"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("the settings database was damaged: it was moved to " + file + ".damaged-"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("\nsleep_light=90\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\nbutton_respondtime=8\n"), std::string::npos) << run.output;
+  // Told once: the next run finds a sound file.
+  const ProgramRun again = Run({"--emulate", "--dump-settings"});
+  EXPECT_EQ(again.output.find("damaged"), std::string::npos) << again.output;
+}
+
+// A read-only settings file binds a process without CAP_DAC_OVERRIDE: the write is refused,
+// the tool says so and exits 1, and the file keeps the old value.
+TEST_F(TavrickHid, ReadOnlyDatabaseIsNotReportedAsStored) {
+  ASSERT_EQ(Run({"--emulate", "--set", "sleep_light=36"}).status, 0);
+  const std::string file = ModelFile(home_);
+  ASSERT_FALSE(file.empty());
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  const ProgramRun run = RunProgram({GetProgramFolder() + "tavrick-hid", "--emulate", "--set", "sleep_light=60"},
+                                    {{"XDG_DATA_HOME", home_.File("data")},
+                                     {"XDG_CONFIG_HOME", home_.File("config")},
+                                     {"XDG_STATE_HOME", home_.File("state")}},
+                                    test::ChildRights::NoFileOverride);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("sleep_light=60 was not stored: the database file cannot be written (read-only)"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("set sleep_light=60"), std::string::npos) << run.output;
+  EXPECT_EQ(test::Query(file, "SELECT value FROM t_configdata WHERE profile = 1 AND key = 'sleep_light'"),
+            (test::Rows{{"36"}}));
 }
 
 }  // namespace

@@ -111,13 +111,20 @@ int RunSettingsCommands(std::unique_ptr<HidBackend> backend, const SettingsComma
                  mouse->attr.c_str());
     return 2;
   }
+  if (const std::string aside = db.TakeMovedAsideNotice(); !aside.empty())
+    std::printf("the settings database was damaged: it was moved to %s and a fresh one with the defaults "
+                "made in its place\n",
+                aside.c_str());
   std::string word = GetLanguageText(61);
   const int profile = InitProfiles(db, word.empty() ? "Profile" : word, &info);
   if (profile < 1) {
     std::fprintf(stderr, "tavrick-hid: the settings database has no profile\n");
     return 2;
   }
-  if (lighting) db.SeedLightModes(profile, info);
+  if (lighting) {
+    if (const StoreResult seeded = db.SeedLightModes(profile, info); !seeded)
+      std::fprintf(stderr, "tavrick-hid: the lighting modes could not be stored: %s\n", seeded.Describe().c_str());
+  }
 
   ConsoleHooks hooks(c.verbose);
   MouseSession session(devices, db, hooks);
@@ -142,8 +149,17 @@ int RunSettingsCommands(std::unique_ptr<HidBackend> backend, const SettingsComma
   if (!c.sets.empty()) {
     SettingContext context;
     context.deviceType = type;
-    context.dpiCount = db.GetConfigInt(profile, "dpi_count");
-    context.storedSensorFlag = db.GetConfigInt(profile, "sensor_flag");
+    const StoreValue<int> count = db.GetConfigInt(profile, "dpi_count");
+    const StoreValue<int> flag = db.GetConfigInt(profile, "sensor_flag");
+    for (const StoreResult& read : {count.status(), flag.status()}) {
+      if (!read) {
+        std::fprintf(stderr, "tavrick-hid: the stored settings cannot be read: %s; nothing stored\n",
+                     read.Describe().c_str());
+        return 1;
+      }
+    }
+    context.dpiCount = *count;
+    context.storedSensorFlag = *flag;
     if (present && session.ReadDeviceInformation()) {
       context.sensorCode = session.State().sensorCode;
       context.reportRateMarker = session.State().reportRateMarker;
@@ -164,18 +180,35 @@ int RunSettingsCommands(std::unique_ptr<HidBackend> backend, const SettingsComma
       if (key == "dpi_count") context.dpiCount = std::stoi(r.value);
       checked.emplace_back(key, r.value);
     }
+    auto stored = [&](const std::string& key, const std::string& value, StoreResult r) {
+      if (!r)
+        std::fprintf(stderr, "tavrick-hid: %s=%s was not stored: %s\n", key.c_str(), value.c_str(),
+                     r.Describe().c_str());
+      return r.ok();
+    };
     for (const auto& [key, value] : checked) {
-      db.SetConfigValue(profile, key, value);
-      if (key == "report_rate") db.SetConfigValue(profile, "report_rate_wireless", value);
+      if (!stored(key, value, db.SetConfigValue(profile, key, value))) return 1;
+      if (key == "report_rate" && !stored("report_rate_wireless", value,
+                                          db.SetConfigValue(profile, "report_rate_wireless", value)))
+        return 1;
       std::printf("set %s=%s\n", key.c_str(), value.c_str());
     }
     // A lowered level count takes the current level with it, as the page does.
-    const int count = db.GetConfigInt(profile, "dpi_count");
-    if (db.GetConfigInt(profile, "dpi_index") > count - 1) db.SetConfigValue(profile, "dpi_index", count - 1);
+    const StoreValue<int> levels = db.GetConfigInt(profile, "dpi_count");
+    const StoreValue<int> index = db.GetConfigInt(profile, "dpi_index");
+    if (!levels || !index) {
+      std::fprintf(stderr, "tavrick-hid: the stored level count cannot be read back: %s\n",
+                   (!levels ? levels.status() : index.status()).Describe().c_str());
+      return 1;
+    }
+    if (*index > *levels - 1 &&
+        !stored("dpi_index", std::to_string(*levels - 1), db.SetConfigValue(profile, "dpi_index", *levels - 1)))
+      return 1;
   }
 
   if (c.apply) session.SendAllSettings();
 
+  bool unreadable = false;
   if (c.dump) {
     if (!session.ReadMouseSettings(ReadMode::Full)) {
       std::fprintf(stderr, "tavrick-hid: the settings could not be read\n");
@@ -187,13 +220,17 @@ int RunSettingsCommands(std::unique_ptr<HidBackend> backend, const SettingsComma
                 s.battery, s.charging);
     for (const char* key : kShownKeys) {
       std::string value;
-      db.GetConfigValue(profile, key, value);
+      if (const StoreResult read = db.GetConfigValue(profile, key, value); !read) {
+        std::printf("%s (cannot be read: %s)\n", key, read.Describe().c_str());
+        unreadable = true;
+        continue;
+      }
       std::printf("%s=%s\n", key, value.c_str());
     }
     std::printf("light_mode=%d\n", db.GetActiveLightMode(profile));
   }
   db.CloseDevice();
-  return hooks.failures > 0 ? 1 : 0;
+  return hooks.failures > 0 || unreadable ? 1 : 0;
 }
 
 }  // namespace tavrick

@@ -4,6 +4,8 @@
 #include "store/Profiles.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace tavrick::test {
 
@@ -36,7 +38,7 @@ SessionRig::SessionRig(bool virtualClock, int type) : deviceType(type) {
   db.OpenForDevice(folder.Path(), "rig");
   const MouseInfo info = RigMouseInfo();
   profile = InitProfiles(db, "Profile", &info);
-  db.SeedLightModes(profile, info);
+  Require(db.SeedLightModes(profile, info), "seeding the lighting modes");
   worker = std::make_unique<DeviceWorker>();
   session = std::make_unique<MouseSession>(*devices, db, hooks);
   session->SetModel(deviceType, true, info);
@@ -73,12 +75,21 @@ void SessionRig::ForgetWritten(int unit) { writtenMark[unit] = emu->WrittenRepor
 
 std::string SessionRig::Get(const char* key) {
   std::string value;
-  db.GetConfigValue(session->CurrentProfile(), key, value);
+  const StoreResult read = db.GetConfigValue(session->CurrentProfile(), key, value);
+  // A missing key reads as ""; anything else that failed shows in the compared text.
+  if (!read && read.error() != StoreError::NotFound) return "<unreadable: " + read.Describe() + ">";
   return value;
 }
 
 void SessionRig::Set(const char* key, const std::string& value) {
-  db.SetConfigValue(session->CurrentProfile(), key, value);
+  Require(db.SetConfigValue(session->CurrentProfile(), key, value), key);
+}
+
+void Require(StoreResult result, const char* what) {
+  if (result) return;
+  // The fixture's own store must work; a test built on a failed write would prove nothing.
+  std::fprintf(stderr, "test fixture: %s failed: %s\n", what, result.Describe().c_str());
+  std::abort();
 }
 
 }  // namespace tavrick::test

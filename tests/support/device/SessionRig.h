@@ -23,6 +23,9 @@ constexpr int kKestrelType = 2;
 // 0-5 enabled, default mode 1).
 MouseInfo RigMouseInfo();
 
+// Ends the test program with a message when a store operation of a fixture failed.
+void Require(StoreResult result, const char* what);
+
 class SessionRig {
  public:
   // virtualClock: time-outs cost nothing (tests); false: a real clock (benches).
