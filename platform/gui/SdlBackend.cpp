@@ -124,6 +124,9 @@ class SdlBackend : public Backend {
   void RaiseNative(WindowRec& w, bool focus) override {
     // SDL raises and focuses in one call; pop-ups are never focused by the window manager.
     if (w.native && (focus || w.IsPopup())) SDL_RaiseWindow(Win(w));
+    // A pop-up menu that was shown took the X keyboard focus; hidden, it leaves the focus
+    // nowhere unless a window manager hands it on. Activating our own window takes it back.
+    if (w.native && focus && !w.IsPopup()) SDL_SetWindowInputFocus(Win(w));
   }
 
   void TopmostNative(WindowRec& w) override {

@@ -1,0 +1,123 @@
+#!/bin/bash
+# lumet-fields under Xvfb: a choice in a combo list, a list closed by a click elsewhere, text
+# typed, copied and pasted between two fields, cards clicked and added.
+# Usage: run_fields_e2e.sh <lumet-fields> <screenshot dir>
+set -u
+app=$1
+shots=$2
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+mkdir -p "$shots"
+display=""
+for n in $(seq 300 399); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { echo "FAIL: no free display"; exit 1; }
+export DISPLAY=":$display"
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+work=$(mktemp -d)
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+
+fail=0
+state="$work/state.txt"
+start_app() {
+  [ -n "$app_pid" ] && { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; }
+  rm -f "$state"
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$app" --page "$1" --state-file "$state" \
+    --x 100 --y 100 --exit-after 60000 &
+  app_pid=$!
+  for _ in $(seq 100); do xdotool search --name '^Lumet Fields$' >/dev/null 2>&1 && break; sleep 0.1; done
+  sleep 1
+}
+pixel() {
+  convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r+0.5)],%[fx:int(255*p{'"$2"','"$3"'}.g+0.5)],%[fx:int(255*p{'"$2"','"$3"'}.b+0.5)]' info:
+}
+shot() { import -window root "$shots/lumet-gallery-$1.png"; }
+expect() { if [ "$2" = "$3" ]; then echo "ok: $1 ($2)"; else echo "FAIL: $1: got '$2', want '$3'"; fail=1; fi; }
+differs() { if [ "$2" != "$3" ]; then echo "ok: $1 ($2 -> $3)"; else echo "FAIL: $1: stayed $2"; fail=1; fi; }
+value() { grep "^$1=" "$state" | head -1 | cut -d= -f2-; }
+notes() { grep -c "^note $1 " "$state"; }
+list_open() { xdotool search --onlyvisible --name '^ComboWnd$' >/dev/null 2>&1 && echo open || echo closed; }
+
+# --- Choices. Window at (100, 100); the 20-item combo is (30, 76)-(250, 108) of the client,
+# its list opens below it at screen y 210, rows of 30 from y 216.
+start_app choices
+shot choices
+before=$(pixel "$shots/lumet-gallery-choices.png" 200 440)
+xdotool mousemove 240 192 click 1
+sleep 0.7
+xdotool mousemove 240 411
+sleep 0.5
+shot choices-open
+expect "the list is open" "$(list_open)" open
+differs "the list covers the page below the combo" "$before" "$(pixel "$shots/lumet-gallery-choices-open.png" 200 440)"
+expect "the row under the pointer is drawn in the accent" \
+  "$(convert "$shots/lumet-gallery-choices-open.png" -crop 100x20+140+401 -format '%[fx:maxima.g>0.9 && maxima.b>0.85 ? 1 : 0]' info:)" 1
+xdotool click 1
+sleep 0.7
+expect "the list closed on the choice" "$(list_open)" closed
+expect "the combo shows the choice" "$(value combo301)" "6 2800 DPI"
+expect "one choice notification" "$(grep -c '^note 301 2 6$' "$state")" 1
+
+xdotool mousemove 240 192 click 1
+sleep 0.7
+expect "the list opens again" "$(list_open)" open
+xdotool mousemove 900 600 click 1
+sleep 0.7
+expect "a click elsewhere closes the list" "$(list_open)" closed
+expect "and notifies nothing" "$(notes 301)" 1
+expect "the choice stays" "$(value combo301)" "6 2800 DPI"
+
+# The name field (30, 160)-(330, 196) and the paste field (360, 160)-(660, 196).
+xdotool mousemove 280 278 click 1
+sleep 0.5
+# Characters outside the keymap are typed through a remapped key: slowly enough for it.
+xdotool type --delay 150 'Tavrick Grüße'
+sleep 0.5
+xdotool key ctrl+a
+sleep 0.3
+shot choices-editing
+xdotool key ctrl+c
+sleep 0.3
+xdotool mousemove 610 278 click 1
+sleep 0.5
+xdotool key ctrl+v
+sleep 0.3
+xdotool key Return
+sleep 0.5
+expect "typed into the name field" "$(value edit401)" "Tavrick Grüße"
+expect "pasted into the second field" "$(value edit402)" "Tavrick Grüße"
+expect "one close code per field" "$(grep -c '^note 401 29 ' "$state"),$(grep -c '^note 402 29 ' "$state")" "1,1"
+
+# --- Devices. Two cards: Vela (15, 20)-(490, 490) and Kestrel (510, 20)-(985, 490) inside the
+# list at (10, 48) of the client.
+start_app devices
+expect "two cards" "$(value cards)" 2
+expect "the first is selected" "$(value selected_device)" 1
+xdotool mousemove 850 400
+sleep 0.5
+shot devices
+expect "the hovered card is outlined in the accent" \
+  "$(convert "$shots/lumet-gallery-devices.png" -crop 40x6+830+165 -format '%[fx:maxima.g>0.9 && maxima.b>0.85 && maxima.r<0.4 ? 1 : 0]' info:)" 1
+expect "the other card is not" \
+  "$(convert "$shots/lumet-gallery-devices.png" -crop 40x6+330+165 -format '%[fx:maxima.g>0.9 && maxima.b>0.85 && maxima.r<0.4 ? 1 : 0]' info:)" 0
+xdotool click 1
+sleep 0.5
+expect "a click selects the card" "$(value selected_device)" 2
+expect "and notifies once" "$(grep -c '^note 57 2 0$' "$state")" 1
+for _ in 1 2; do xdotool mousemove 160 689 click 1; sleep 0.4; done
+xdotool mousemove 700 60
+sleep 0.5
+expect "four cards" "$(value cards)" 4
+shot devices-4
+exit $fail
