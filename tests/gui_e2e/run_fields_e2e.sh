@@ -88,13 +88,13 @@ xdotool key ctrl+a
 sleep 0.3
 shot choices-editing
 xdotool key ctrl+c
-sleep 0.3
+sleep 0.8
 xdotool mousemove 610 278 click 1
-sleep 0.5
+sleep 0.8
 xdotool key ctrl+v
-sleep 0.3
+sleep 1
 xdotool key Return
-sleep 0.5
+sleep 0.8
 expect "typed into the name field" "$(value edit401)" "Tavrick Grüße"
 expect "pasted into the second field" "$(value edit402)" "Tavrick Grüße"
 expect "one close code per field" "$(grep -c '^note 401 29 ' "$state"),$(grep -c '^note 402 29 ' "$state")" "1,1"
