@@ -86,7 +86,8 @@ LanguageChoice LoadLanguageId() {
       id = base::ParseDecimal(lcid.text);
       break;
     case SettingsState::Missing:
-      id = CreateSettingsFile() ? 0 : kUnavailableFallback;
+      choice.created = CreateSettingsFile();
+      id = choice.created ? 0 : kUnavailableFallback;
       break;
     case SettingsState::Unreadable:
       id = kUnavailableFallback;
@@ -95,6 +96,8 @@ LanguageChoice LoadLanguageId() {
   choice.stored = lcid.state == SettingsState::Ok ? id : 0;
   choice.source = id == kUnavailableFallback && lcid.state != SettingsState::Ok ? LanguageSource::SettingsUnavailable
                                                                                 : LanguageSource::Stored;
+  // Without a list every id would look unknown and the remembered one would be overwritten.
+  const bool have_list = !GetLanguageList().empty();
   if (id == 0) {
     choice.system = GetUserUiLanguage();
     if (IsKnownLanguage(choice.system)) {
@@ -104,12 +107,12 @@ LanguageChoice LoadLanguageId() {
       id = kEnglish;
       choice.source = LanguageSource::English;
     }
-    SaveLanguageId(id);
+    if (have_list) SaveLanguageId(id);
   }
   if (!IsKnownLanguage(id)) {
     id = kEnglish;
     choice.source = LanguageSource::English;
-    SaveLanguageId(id);
+    if (have_list) SaveLanguageId(id);
   }
   choice.id = id;
   SetCurrentLanguageId(id);

@@ -43,6 +43,7 @@ struct LanguageChoice {
   SettingsState settings = SettingsState::Missing;  // the settings file as found
   int stored = 0;  // the remembered id (0: none)
   int system = 0;  // the locale's id (0: none or unknown); only looked at when nothing was remembered
+  bool created = false;  // the settings file was missing and has been created now
 };
 
 // Chooses the current language at start-up, makes it current and remembers it:
@@ -50,6 +51,8 @@ struct LanguageChoice {
 //     be neither read nor created gives 2052);
 //  2. 0: take the user's locale language when it is listed, else 1033, and store it;
 //  3. an id that is not listed becomes 1033, stored.
+// Without a language list (config.xml could not be read) nothing is stored: the remembered
+// choice is left as it is for a run that can read the list, and this run uses 1033.
 LanguageChoice LoadLanguageId();
 
 // Writes "LCID" when the settings file can be opened; nothing else. False when not written.

@@ -53,10 +53,10 @@ std::string WhyChosen(const tavrick::LanguageChoice& c) {
   return "fallback: the system language " + LanguageLabel(c.system) + " is not offered";
 }
 
-const char* SettingsStateText(tavrick::SettingsState state) {
-  switch (state) {
+const char* SettingsStateText(const tavrick::LanguageChoice& choice) {
+  switch (choice.settings) {
     case tavrick::SettingsState::Ok: return "found";
-    case tavrick::SettingsState::Missing: return "not found, created";
+    case tavrick::SettingsState::Missing: return choice.created ? "not found, created" : "not found, and it cannot be created";
     case tavrick::SettingsState::Unreadable: return "present but unreadable";
   }
   return "?";
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   std::printf("\n");
 
   const tavrick::LanguageChoice choice = tavrick::LoadLanguageId();
-  std::printf("Settings file: %s (%s)\n", tavrick::SettingsFilePath().c_str(), SettingsStateText(choice.settings));
+  std::printf("Settings file: %s (%s)\n", tavrick::SettingsFilePath().c_str(), SettingsStateText(choice));
   std::printf("Interface language: %s; %s\n", LanguageLabel(choice.id).c_str(), WhyChosen(choice).c_str());
   std::string tabs;
   for (int number = 71; number <= 76; ++number) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "app/Language.h"
 #include "base/Text.h"
 #include "platform/system/Folders.h"
 #include "platform/system/SettingsFile.h"
+#include "tests/support/Child.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
@@ -76,11 +80,40 @@ TEST_F(LanguageTest, ChoosesByTheStoredValueTheLocaleAndTheList) {
   }
 }
 
-TEST_F(LanguageTest, EmptyListAlwaysEndsInEnglish) {
+TEST_F(LanguageTest, EmptyListEndsInEnglishAndKeepsTheRememberedChoice) {
   env_.Set("LANG", "zh_CN.UTF-8");
-  Store("LCID=2052\n");
-  EXPECT_EQ(tavrick::LoadLanguageId().id, 1033);
-  EXPECT_EQ(Settings(), "LCID=1033\n");
+  // No list (config.xml could not be read): this run is in English, and the remembered
+  // choice is left for a run that can read the list; nothing is stored on a first run.
+  struct Case { const char* settings; const char* after; };
+  const Case cases[] = {{"LCID=2052\n", "LCID=2052\n"}, {"LCID=1041\n", "LCID=1041\n"}, {nullptr, ""}};
+  for (const auto& c : cases) {
+    ::unlink(tmp_.File("config/Orvell Tavrick/settings.ini").c_str());
+    if (c.settings) Store(c.settings);
+    EXPECT_EQ(tavrick::LoadLanguageId().id, 1033);
+    EXPECT_EQ(Settings(), c.after) << (c.settings ? c.settings : "no file");
+  }
+}
+
+// A config folder the program may not write (a child without CAP_DAC_OVERRIDE, as the tests
+// run as root): the missing file is reported as not created.
+TEST_F(LanguageTest, ReadOnlyConfigFolderIsNotReportedAsCreated) {
+  ASSERT_TRUE(tavrick::CreateFolderTree(tmp_.File("config/Orvell Tavrick")));
+  ASSERT_EQ(::chmod(tmp_.File("config/Orvell Tavrick").c_str(), 0555), 0);
+  List({2052, 1033});
+  const int status = tavrick::test::RunInChild(
+      [] {
+        const tavrick::LanguageChoice choice = tavrick::LoadLanguageId();
+        if (choice.settings != tavrick::SettingsState::Missing) return 10;
+        if (choice.created) return 11;
+        if (choice.source != LanguageSource::SettingsUnavailable) return 12;
+        return 0;
+      },
+      tavrick::test::ChildRights::NoFileOverride);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(tmp_.Exists("config/Orvell Tavrick/settings.ini"));
+  ::unlink(tmp_.File("config/Orvell Tavrick/settings.ini").c_str());
+  const tavrick::LanguageChoice created = tavrick::LoadLanguageId();  // root may write: created
+  EXPECT_TRUE(created.created);
 }
 
 TEST_F(LanguageTest, UnreadableSettingsFallBackTo2052WhenListed) {

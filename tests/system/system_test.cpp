@@ -197,6 +197,29 @@ TEST_F(SettingsFile, ReadsHandWrittenFiles) {
   EXPECT_FALSE(tavrick::ReadSetting("noise").found);
 }
 
+// A hand-made file is read in its encoding and written back in it: UTF-16LE stays UTF-16LE.
+TEST_F(SettingsFile, RewriteKeepsTheEncodingItWasReadIn) {
+  auto utf16 = [](const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += std::string(1, c) + '\0';
+    return out;
+  };
+  struct Case { const char* name; std::string before; std::string after; };
+  const Case cases[] = {
+      {"UTF-16LE with mark", utf16("LCID=2052\r\nexit_mode=1\r\n"), utf16("LCID=1033\r\nexit_mode=1\r\nDeviceType=2\r\n")},
+      {"UTF-8 with mark", "\xEF\xBB\xBFLCID=2052\n", "\xEF\xBB\xBFLCID=1033\r\nDeviceType=2\r\n"},
+      {"UTF-8", "LCID=2052\n", "LCID=1033\nDeviceType=2\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(tmp_.Write("Orvell Tavrick/settings.ini", c.before));
+    EXPECT_EQ(tavrick::ReadSetting("LCID").text, "2052") << c.name;
+    ASSERT_TRUE(tavrick::WriteSetting("LCID", "1033")) << c.name;
+    ASSERT_TRUE(tavrick::WriteSetting("DeviceType", "2")) << c.name;
+    EXPECT_EQ(tmp_.Read("Orvell Tavrick/settings.ini"), c.after) << c.name;
+    EXPECT_EQ(tavrick::ReadSetting("LCID").text, "1033") << c.name;
+  }
+}
+
 TEST_F(SettingsFile, PresentButUnreadableIsNeitherReadNorWritten) {
   // A folder where the file should be: present, but no file to read (works even as root).
   ASSERT_TRUE(tavrick::CreateFolderTree(Folder() + "/settings.ini"));
