@@ -7,6 +7,7 @@
 #include "base/Number.h"
 #include "base/Text.h"
 #include "base/Trace.h"
+#include "platform/gui/Canvas.h"
 #include "platform/system/Folders.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Locale.h"
@@ -72,7 +73,10 @@ bool IsKnownLanguage(int id) {
 }
 
 int GetCurrentLanguageId() { return g_current_language.load(); }
-void SetCurrentLanguageId(int id) { g_current_language.store(id); }
+void SetCurrentLanguageId(int id) {
+  g_current_language.store(id);
+  DUI::Text::SetLanguage(std::string(LanguageTagForId(id)));
+}
 
 bool SaveLanguageId(int id) { return WriteSetting("LCID", std::to_string(id)); }
 

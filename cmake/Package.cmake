@@ -72,6 +72,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tavrick.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Open Sans comes in the program's own font folder; the other scripts of the language files
+# come from these system fonts through fontconfig's fallback.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, fonts-vlgothic, fonts-kacst-one, fonts-tlwg-loma-ttf")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_INSTALL_LIBDIR}/tavrick")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${TAVRICK_PACKAGING_DIR}/deb/postinst
                                        ${TAVRICK_PACKAGING_DIR}/deb/postrm)

@@ -10,6 +10,10 @@ packages=(
   libsdl2-dev libcairo2-dev libpango1.0-dev libfontconfig-dev
   libcurl4-openssl-dev libssl-dev libudev-dev libsystemd-dev
   librsvg2-bin fonts-open-sans
+  # the scripts Open Sans lacks, through fontconfig's fallback, each by its smallest
+  # package: Chinese in both scripts and Korean (WenQuanYi Micro Hei), Japanese glyph
+  # forms (VL Gothic), Arabic (KACST One), Thai (Loma)
+  fonts-wqy-microhei fonts-vlgothic fonts-kacst-one fonts-tlwg-loma-ttf
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev libcpp-httplib-dev
   xvfb xauth imagemagick xdotool openssl zip unzip

@@ -88,6 +88,14 @@ double LineHeight(const Font& font);
 // line); for carets and hit tests. x of a byte offset is the inverse.
 size_t OffsetAtX(const std::string& text, const Font& font, int x);
 int XAtOffset(const std::string& text, const Font& font, size_t offset);
+// The language every later layout is shaped for (an RFC 3066 tag such as "ja" or "zh-tw";
+// empty: the process locale's). It picks among fonts that cover a character, so Japanese
+// text takes Japanese glyph forms and Chinese text Chinese ones.
+void SetLanguage(const std::string& tag);
+// How many characters of the text no font can show (pango's missing-glyph boxes).
+int UnknownGlyphs(const std::string& text, const Font& font);
+// The family of the font that shows the character at a byte offset.
+std::string FamilyAt(const std::string& text, const Font& font, size_t offset);
 }  // namespace Text
 
 // Private fonts, made available to every text call of the process.

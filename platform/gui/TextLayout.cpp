@@ -94,7 +94,21 @@ void Configure(PangoLayout* layout, const std::string& text, const Font& font, U
   }
 }
 
-PangoLayout* NewMeasureLayout() { return pango_layout_new(MeasureContext()); }
+std::string& LanguageTag() {
+  static std::string tag;
+  return tag;
+}
+
+// A context follows the language last set; pango marks it changed only when it differs.
+void ApplyLanguage(PangoContext* c) {
+  const std::string& tag = LanguageTag();
+  pango_context_set_language(c, tag.empty() ? pango_language_get_default() : pango_language_from_string(tag.c_str()));
+}
+
+PangoLayout* NewMeasureLayout() {
+  ApplyLanguage(MeasureContext());
+  return pango_layout_new(MeasureContext());
+}
 
 }  // namespace
 
@@ -150,6 +164,41 @@ int XAtOffset(const std::string& text, const Font& font, size_t offset) {
   pango_layout_index_to_pos(layout, static_cast<int>(std::min(offset, text.size())), &pos);
   g_object_unref(layout);
   return static_cast<int>(std::lround(pos.x / static_cast<double>(PANGO_SCALE)));
+}
+
+void SetLanguage(const std::string& tag) {
+  std::lock_guard<std::recursive_mutex> lock(TextLock());
+  LanguageTag() = tag;
+}
+
+int UnknownGlyphs(const std::string& text, const Font& font) {
+  std::lock_guard<std::recursive_mutex> lock(TextLock());
+  PangoLayout* layout = NewMeasureLayout();
+  Configure(layout, text, font, DT_SINGLELINE, -1);
+  const int unknown = pango_layout_get_unknown_glyphs_count(layout);
+  g_object_unref(layout);
+  return unknown;
+}
+
+std::string FamilyAt(const std::string& text, const Font& font, size_t offset) {
+  std::lock_guard<std::recursive_mutex> lock(TextLock());
+  PangoLayout* layout = NewMeasureLayout();
+  Configure(layout, text, font, DT_SINGLELINE, -1);
+  std::string family;
+  PangoLayoutIter* it = pango_layout_get_iter(layout);
+  do {
+    PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+    if (!run) continue;
+    const PangoItem* item = run->item;
+    if (offset < static_cast<size_t>(item->offset) || offset >= static_cast<size_t>(item->offset + item->length)) continue;
+    PangoFontDescription* d = pango_font_describe(item->analysis.font);
+    family = pango_font_description_get_family(d) ? pango_font_description_get_family(d) : "";
+    pango_font_description_free(d);
+    break;
+  } while (pango_layout_iter_next_run(it));
+  pango_layout_iter_free(it);
+  g_object_unref(layout);
+  return family;
 }
 
 }  // namespace Text
@@ -257,6 +306,7 @@ int Canvas::DrawText(const std::string& text, CRect* rect, const Font& font, ARG
       return c;
     }();
     pango_cairo_update_context(cr_, drawContext);
+    ApplyLanguage(drawContext);
     layout = pango_layout_new(drawContext);
   } else {
     layout = NewMeasureLayout();

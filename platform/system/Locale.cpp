@@ -51,6 +51,15 @@ int LanguageIdFromLocale(std::string_view locale) {
   return 0;
 }
 
+std::string_view LanguageTagForId(int id) {
+  if (id == 2052) return "zh-cn";
+  if (id == 1028) return "zh-tw";
+  for (const auto& entry : kLanguages) {
+    if (entry.id == id) return entry.language;
+  }
+  return {};
+}
+
 int GetUserUiLanguage() {
   // LANGUAGE lists preferences; an entry we cannot map gives way to the next one.
   const char* list = std::getenv("LANGUAGE");

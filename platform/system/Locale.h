@@ -14,4 +14,8 @@ int GetUserUiLanguage();
 // unknown.
 int LanguageIdFromLocale(std::string_view locale);
 
+// The language tag of a language id for text shaping ("zh-cn", "zh-tw", "ja", ...); empty
+// for an id we do not know.
+std::string_view LanguageTagForId(int id);
+
 }  // namespace tavrick

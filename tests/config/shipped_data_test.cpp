@@ -9,6 +9,7 @@
 #include "app/Config.h"
 #include "app/Language.h"
 #include "base/Text.h"
+#include "platform/gui/Canvas.h"
 #include "platform/system/Folders.h"
 #include "platform/system/IniFile.h"
 #include "store/StoreTexts.h"
@@ -126,6 +127,37 @@ TEST_F(ShippedData, NamingRulesFindTheirWords) {
     tavrick::SetCurrentLanguageId(c.language);
     EXPECT_EQ(tavrick::GetLanguageText(c.number), c.text) << c.language << "/" << c.number;
   }
+}
+
+// Every text of every language finds a font for each character: Open Sans for Latin, Greek
+// and Cyrillic, the system's fonts for the other scripts.
+TEST_F(ShippedData, EveryTextHasAGlyphForEachCharacter) {
+  const DUI::Font font;
+  ASSERT_GT(DUI::Text::UnknownGlyphs("a\xF4\x8F\xBF\xBD", font), 0);  // a private-use character: no font
+  const std::map<int, std::string> english = Load(1033);
+  for (int id : kShipped) {
+    tavrick::SetCurrentLanguageId(id);
+    for (const auto& [number, source] : english) {
+      const std::string text = tavrick::GetLanguageText(number);
+      EXPECT_EQ(DUI::Text::UnknownGlyphs(text, font), 0) << id << " text " << number << ": " << text;
+    }
+  }
+}
+
+// The interface language picks among fonts that cover a character: a Han character takes
+// a Japanese font in Japanese and a Chinese one in Chinese.
+TEST_F(ShippedData, HanCharactersTakeTheFormsOfTheLanguage) {
+  const DUI::Font font;
+  const std::string han = "\xE7\x9B\xB4";  // 直, drawn differently in Japan and China
+  tavrick::SetCurrentLanguageId(1041);
+  const std::string japanese = DUI::Text::FamilyAt(han, font, 0);
+  tavrick::SetCurrentLanguageId(2052);
+  const std::string chinese = DUI::Text::FamilyAt(han, font, 0);
+  EXPECT_FALSE(japanese.empty());
+  EXPECT_FALSE(chinese.empty());
+  EXPECT_NE(japanese, chinese);
+  tavrick::SetCurrentLanguageId(1041);
+  EXPECT_EQ(DUI::Text::FamilyAt("x" + han, font, 1), japanese);  // and back again
 }
 
 // A profile, macro or copy name made in one language is shown in every other one with

@@ -23,6 +23,11 @@ echo "$info" | grep -q '^Package: tavrick$' || fail "package name"
 for lib in libc6 libsdl2-2.0-0 libsqlite3-0 libcurl4 libhidapi-hidraw0 libcairo2 libpango-1.0-0; do
   echo "$info" | grep '^Depends:' | grep -q "$lib" || fail "Depends lacks $lib"
 done
+# The fonts of the scripts Open Sans lacks (Chinese, Japanese, Korean, Arabic, Thai).
+recommends=$(dpkg-deb --field "$deb" Recommends)
+for font in fonts-wqy-microhei fonts-vlgothic fonts-kacst-one fonts-tlwg-loma-ttf; do
+  echo "$recommends" | grep -q "$font" || fail "Recommends lacks $font"
+done
 dpkg-deb --ctrl-tarfile "$deb" >/dev/null || fail "control archive"
 mkdir "$root/control"
 dpkg-deb -e "$deb" "$root/control"

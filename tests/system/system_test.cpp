@@ -343,6 +343,23 @@ TEST(Locale, MapsLocaleNamesToLanguageIds) {
   for (const auto& c : cases) EXPECT_EQ(tavrick::LanguageIdFromLocale(c.locale), c.id) << c.locale;
 }
 
+TEST(Locale, ShapingTagOfEveryLanguageId) {
+  struct Case { int id; const char* tag; };
+  const Case cases[] = {
+      {2052, "zh-cn"}, {1028, "zh-tw"}, {1025, "ar"}, {1031, "de"}, {1033, "en"}, {1034, "es"},
+      {1036, "fr"}, {1038, "hu"}, {1040, "it"}, {1041, "ja"}, {1042, "ko"}, {1045, "pl"},
+      {1049, "ru"}, {1054, "th"}, {1055, "tr"}, {1057, "id"}, {1058, "uk"}, {1066, "vi"},
+      {1086, "ms"}, {2070, "pt"}, {0, ""}, {1043, ""}, {-1, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tavrick::LanguageTagForId(c.id), c.tag) << c.id;
+    // The tag read back as a locale name gives the same language.
+    if (*c.tag) {
+      EXPECT_EQ(tavrick::LanguageIdFromLocale(c.tag), c.id) << c.tag;
+    }
+  }
+}
+
 TEST(Locale, TakesTheFirstVariableThatIsSet) {
   ScopedEnv env;
   env.Unset("LANGUAGE").Unset("LC_ALL").Unset("LC_MESSAGES").Unset("LANG");
