@@ -210,5 +210,28 @@ TEST_F(DialogTest, MessageLoopDropsMessagesWhileAltF4IsHeld) {
   EXPECT_FALSE(Native::IsWindow(d.GetSafeHwnd()));
 }
 
+// A balloon tip never stays over a menu or a dialog that opens over its window.
+TEST_F(DialogTest, ABalloonTipHidesWhenAMenuOrAnOwnedDialogOpensOverItsWindow) {
+  for (const bool menu : {true, false}) {
+    TestDialog& d = MakeDialog();
+    PaintManager& pm = d.GetPaintManager();
+    pm.SetAirBladderMsg("Hello", CPoint(300, 300), 5, 1, 77);
+    pm.ShowAirBladder(1);
+    MAirBladder* b = pm.GetAirBladder();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->IsShown());
+    auto popup = std::make_unique<MenuWnd>(&d);
+    if (menu) {
+      ASSERT_EQ(popup->Create(d.GetSafeHwnd(), CPoint(120, 120), WM_USER + 5, 150), 1);
+      popup->AddMenu("Copy", 41);
+    } else {
+      MakeDialog(200, 100, d.GetSafeHwnd());  // takes the activation, as a modal dialog does
+    }
+    Pump(d);
+    EXPECT_FALSE(b->IsShown()) << (menu ? "menu" : "owned dialog");
+    if (menu) popup->DestroyWindow();
+  }
+}
+
 }  // namespace
 }  // namespace wtest

@@ -203,5 +203,32 @@ TEST_F(InputTest, TheHoveredControlIsOfferedAKeyBeforeTheFocusedChild) {
   }
 }
 
+// A control that moves under, away from or shows under a still pointer: hover is evaluated
+// again once the current message is done.
+TEST_F(InputTest, HoverFollowsControlsThatMoveOrShowUnderAStillPointer) {
+  TestDialog& d = MakeDialog();
+  PaintManager& pm = d.GetPaintManager();
+  Probe* p = Add<Probe>(d, 1u, CRect(10, 10, 60, 60));
+  Move(d, CPoint(150, 100));
+  ASSERT_EQ(pm.GetHoverControl(), nullptr);
+
+  p->SetRect(CRect(130, 80, 180, 130));
+  Pump(d);
+  EXPECT_EQ(pm.GetHoverControl(), p) << "moved under the pointer";
+  EXPECT_EQ(p->lastMove, CPoint(150, 100));
+
+  p->SetRect(CRect(10, 10, 60, 60));
+  Pump(d);
+  EXPECT_EQ(pm.GetHoverControl(), nullptr) << "moved away from the pointer";
+
+  p->SetVisible(0);
+  p->SetRect(CRect(130, 80, 180, 130));
+  Pump(d);
+  EXPECT_EQ(pm.GetHoverControl(), nullptr) << "hidden controls are never hovered";
+  p->SetVisible(1);
+  Pump(d);
+  EXPECT_EQ(pm.GetHoverControl(), p) << "shown under the pointer";
+}
+
 }  // namespace
 }  // namespace wtest

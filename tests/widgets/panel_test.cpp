@@ -200,5 +200,34 @@ TEST_F(PanelTest, LookupOrderAndPositionItems) {
     EXPECT_EQ(Probe::PositionItem2Value(c.item, c.start, c.end), c.expected) << c.item.kind << "/" << c.item.value;
 }
 
+// Content that scrolls under a still pointer: the row now under it is the hovered one and owns
+// the tooltip, not the row that was there before the wheel.
+TEST_F(PanelTest, HoverAndTooltipFollowTheContentUnderAStillPointer) {
+  TestDialog& d = MakeDialog(300, 300);
+  MPanel* panel = Add<MPanel>(d, 50u, CRect(0, 0, 100, 100), 1);
+  std::vector<Probe*> rows;
+  for (unsigned i = 0; i < 20; ++i) {
+    auto* row = new Probe(panel, 60u + i, CRect(0, i * 20, 90, i * 20 + 20));
+    row->SetManager(&d.GetPaintManager());
+    row->SetTooltip("row " + std::to_string(i));
+    panel->AddControl(row);
+    rows.push_back(row);
+  }
+  panel->SetRect(panel->GetRect());
+  Move(d, CPoint(40, 30));
+  ASSERT_EQ(panel->GetHoverChild(), rows[1]);
+  ASSERT_EQ(d.GetPaintManager().GetTooltipOwner(), rows[1]);
+
+  Headless::Wheel(-2, Screen(CPoint(40, 30)));
+  Pump(d);
+  ASSERT_GT(panel->GetOffsetY(), 0);
+  const int contentY = 30 + panel->GetOffsetY();
+  Probe* under = rows[static_cast<size_t>(contentY / 20)];
+  ASSERT_NE(under, rows[1]);
+  EXPECT_EQ(panel->GetHoverChild(), under);
+  EXPECT_EQ(d.GetPaintManager().GetTooltipOwner(), under);
+  EXPECT_EQ(under->lastMove, CPoint(40, contentY));
+}
+
 }  // namespace
 }  // namespace wtest

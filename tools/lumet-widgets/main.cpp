@@ -4,6 +4,7 @@
 // dialog" runs a modal child dialog; rows show tooltips while the pointer rests on them.
 //
 //   lumet-widgets [--exit-after MS] [--x X --y Y]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "platform/gui/Native.h"
 #include "widgets/core/MDialog.h"
 #include "widgets/core/MPanel.h"
+#include "widgets/core/MRender.h"
 #include "widgets/core/Manager.h"
 #include "widgets/core/MenuWnd.h"
 #include "tools/common/DemoOptions.h"
@@ -24,14 +26,22 @@ constexpr UINT kMenuCommand = WM_USER + 710;
 constexpr unsigned kFirstRow = 1000;
 constexpr unsigned kMenuOpenDialog = 1, kMenuCheckAll = 2, kMenuQuit = 3;
 
+constexpr const char* kModalText = "A modal dialog over the rows";
+
 class ChildDialog : public MDialog {
  public:
+  // Wide enough for its line of text (20-pixel margins), at least 240 x 120.
+  static CSize SizeFor(const std::string& text) {
+    const CSize t = MRender::GetTextBounds(FontSpec{Manager::GetFontName(), Manager::GetFontWidth(), 0}, text);
+    return CSize(std::max(240, t.cx + 2 * 20 + 8), 120);
+  }
+
   void InitUI(CRect client) override {
     m_pm.SetCaptionRect(CRect(0, 0, client.Width(), 30));
     auto* ok = dynamic_cast<MenuItem*>(CreateControl("MenuItem", 1, CRect(20, 70, client.Width() - 20, 100), "OK"));
     if (ok) ok->SetTextColor(Color(0xFFE6F0EE));
     auto* text = dynamic_cast<MenuItem*>(CreateControl("MenuItem", 2, CRect(20, 30, client.Width() - 20, 60),
-                                                       "A modal dialog over the rows"));
+                                                       kModalText));
     if (text) {
       text->SetTextColor(Color(0xFF9FB3B0));
       text->SetEnabled(0);
@@ -104,8 +114,9 @@ class DemoDialog : public MDialog {
         case kMenuOpenDialog: {
           ChildDialog child;
           const CRect me = GetWindowRect();
+          const CSize size = ChildDialog::SizeFor(kModalText);
           child.Create(GetSafeHwnd(), "Lumet Widgets Dialog", WS_POPUP, WS_EX_TOOLWINDOW,
-                       CRect(me.left + 60, me.top + 120, me.left + 300, me.top + 240));
+                       CRect(me.left + 60, me.top + 120, me.left + 60 + size.cx, me.top + 120 + size.cy));
           child.GetPaintManager().SetBackColor(RGB(16, 24, 32), RGB(73, 255, 230));
           child.ShowModal();
           return 0;

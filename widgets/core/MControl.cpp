@@ -135,6 +135,7 @@ void MControl::SetRect(CRect rect) {
   SetControlRect(rect);
   OnPositionChange();
   if (m_visible && m_parent) m_parent->OnControlUpdate(both, 1, this);
+  if (m_visible && m_manager) m_manager->HoverMayHaveChanged();
 }
 
 void MControl::SetRect(int x, int y, int width, int height) { SetRect(CRect(x, y, x + width, y + height)); }
@@ -146,6 +147,7 @@ void MControl::SetVisible(int visible, int repaint) {
   if (visible == (m_visible ? 1 : 0)) return;
   SetControlVisible(visible);
   if (!visible && m_manager) m_manager->ForgetHidden(this);
+  if (visible && m_manager) m_manager->HoverMayHaveChanged();
   if (repaint && m_parent) m_parent->OnControlUpdate(m_rect, 1, this);
 }
 

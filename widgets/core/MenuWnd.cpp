@@ -65,11 +65,15 @@ int MenuWnd::Create(HWND owner, CPoint screen, UINT notifyMessage, int width) {
 int MenuWnd::Create(HWND owner, CPoint screen, UINT notifyMessage) {
   m_notify = notifyMessage;
   m_notifyOwner = owner;
-  m_pm.SetBackColor(1382155, 1183498);
-  return CreatePopup(owner, "Menu Window", CRect(screen.x, screen.y, screen.x + m_width, screen.y + m_width),
-                     WS_EX_TOPMOST)
-             ? 1
-             : 0;
+  // Without the skin's plate, a border that stands off a dark window.
+  m_pm.SetBackColor(RGB(11, 23, 21), RGB(61, 107, 100));
+  if (!CreatePopup(owner, "Menu Window", CRect(screen.x, screen.y, screen.x + m_width, screen.y + m_width),
+                   WS_EX_TOPMOST))
+    return 0;
+  // The skin's plate: the border and, on the right and at the bottom, a shadow line, inside
+  // the 2-pixel margin the items leave.
+  if (m_pm.LoadBKImage("img_menu_bk.png")) m_pm.SetBackMode(BACK_MODE_NINEGRID, 4);
+  return 1;
 }
 
 int MenuWnd::OnCreate(CREATESTRUCT* cs) {

@@ -197,6 +197,13 @@ class PaintManager : public CMTimer {
   const Surface& GetSurface() const { return m_back; }
   uint64_t GetPaintCount() const { return m_paintCount; }
 
+  // Called by controls as they move or show: the control under a still pointer may have
+  // changed, so hover (and with it the tooltip) is evaluated again once the current message is
+  // done. RecheckHover does it now: a pointer move at the current pointer position, when the
+  // pointer is over this window and no button is held.
+  void HoverMayHaveChanged();
+  void RecheckHover();
+
   // Called by controls as they go away or hide: drop every reference to them.
   void ForgetControl(MControl* control);
   void ForgetHidden(MControl* control);
@@ -283,6 +290,7 @@ class PaintManager : public CMTimer {
   std::map<std::string, std::string> m_tempFonts;
   std::vector<unsigned> m_gdiFonts;
   std::atomic<bool> m_tickPending{false};
+  bool m_hoverRecheckPending = false;
   int m_paintPause = 15;
   Surface m_back;
   uint64_t m_paintCount = 0;

@@ -259,6 +259,8 @@ int PaintManager::OnMouseWheel(WPARAM flags, int delta, CPoint screen) {
         break;
       }
   }
+  // The content moved under a still pointer: the row now under it is the hovered one.
+  if (handled) RecheckHover();
   return handled;
 }
 
@@ -275,6 +277,9 @@ void PaintManager::OnMouseLeave() {
 void PaintManager::OnNcActivate(int active) {
   m_active = active;
   if (!active) {
+    // A menu or a modal dialog opened over the window (or another window took the keys): a
+    // balloon tip must not stay on top of it.
+    ShowAirBladder(0);
     MControl* held = (m_lButtonHeld || m_rButtonHeld) ? m_pressed : nullptr;
     MControl* hover = m_hover;
     m_hover = nullptr;
@@ -287,6 +292,24 @@ void PaintManager::OnNcActivate(int active) {
       hover->OnMouseMove(0, CPoint(-1, -1));
   }
   Invalidate();
+}
+
+void PaintManager::HoverMayHaveChanged() {
+  if (!m_hwnd || m_hoverRecheckPending) return;
+  m_hoverRecheckPending = Native::PostTask(
+      [this] {
+        m_hoverRecheckPending = false;
+        RecheckHover();
+      },
+      m_hwnd);
+}
+
+void PaintManager::RecheckHover() {
+  if (!m_hwnd || !m_mouseTracked || m_lButtonHeld || m_rButtonHeld) return;
+  CPoint pt;
+  if (!Native::GetCursorPos(&pt) || Native::WindowFromPoint(pt) != m_hwnd) return;
+  Native::ScreenToClient(m_hwnd, &pt);
+  OnMouseMove(0, pt);
 }
 
 int PaintManager::OnKeyDown(WPARAM key) {
