@@ -9,6 +9,7 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool emulate = false;  // plug emulated devices in next to any real ones
+  bool emulate_fresh = false;  // "--emulate=fresh": the emulated mice start at their factory state
   bool hide = false;     // "-hide": start with the window hidden
   bool autorun = false;  // "-autorun": started by the desktop session at log-in
   std::vector<std::string> unknown;

@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
   printer.PrintSoftware();
   // The device scan the main window runs when it starts: register every supported variant,
   // then open and identify what is plugged in.
-  tavrick::InstallProcessBackend(cl.emulate);
+  tavrick::InstallProcessBackend(cl.emulate, cl.emulate_fresh ? tavrick::EmulatorMemory::Fresh
+                                                               : tavrick::EmulatorMemory::Kept);
   tavrick::DeviceManager& devices = tavrick::DeviceManager::Instance();
   for (const auto& v : printer.variants) {
     devices.AddSupportedDevice(static_cast<int>(v.vid), static_cast<int>(v.pid), "", v.device_type, v.mode, v.dev_id);

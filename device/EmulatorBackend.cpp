@@ -1,5 +1,8 @@
 #include "device/EmulatorBackend.h"
 
+#include "base/Trace.h"
+#include "platform/system/Folders.h"
+
 #include <mutex>
 
 namespace tavrick {
@@ -83,10 +86,19 @@ std::shared_ptr<emu::Emulator> ProcessEmulator() {
   return emulator;
 }
 
-std::pair<int, int> PlugEmulatedDevices() {
+std::pair<int, int> PlugEmulatedDevices(EmulatorMemory memory) {
   auto emulator = ProcessEmulator();
   const int wired = emulator->Plug(emu::VelaWired());
   const int receiver = emulator->Plug(emu::VelaReceiver());
+  if (memory == EmulatorMemory::Kept) {
+    const std::string folder = GetStateFolder();
+    if (folder.empty()) {
+      base::Trace(base::TraceLevel::Warning, "emulated mouse: no state folder; it starts at its factory state");
+    } else {
+      emulator->KeepStateIn(wired, folder + "emulator/vela-wired.state");
+      emulator->KeepStateIn(receiver, folder + "emulator/vela-receiver.state");
+    }
+  }
   return {wired, receiver};
 }
 
@@ -101,8 +113,8 @@ std::unique_ptr<HidBackend> CreateProgramBackend(bool emulate) {
 
 namespace tavrick {
 
-bool InstallProcessBackend(bool emulate) {
-  if (emulate) PlugEmulatedDevices();
+bool InstallProcessBackend(bool emulate, EmulatorMemory memory) {
+  if (emulate) PlugEmulatedDevices(memory);
   return DeviceManager::SetProcessBackend(CreateProgramBackend(emulate));
 }
 

@@ -191,6 +191,12 @@ class Emulator {
   // The receiver's mouse is switched off or on: the receiver reports the link change and,
   // while off, does not answer the mouse's commands.
   void SetMouseOn(int unit, bool on);
+  // A real mouse keeps its settings across processes: from now on the unit's settings,
+  // macros and firmware release are read from this file (when it holds a state) and
+  // written to it, replaced atomically, after every change. "" stops keeping them.
+  // False when the folder cannot be made or the file holds no state this unit can take
+  // (the unit then starts at its factory state and writes the file anew).
+  bool KeepStateIn(int unit, const std::string& file);
   BootloaderState Bootloader(int unit) const;
   void SetBootloaderFaults(int unit, int fail_writes, bool answer_failed_writes,
                            uint16_t release_after_flash = 0);
@@ -223,6 +229,7 @@ class Emulator {
   void DeliverEvents(const std::vector<PlugEvent>& events);
   void Queue(Node& node, std::vector<uint8_t> bytes, int delay_ms);
   void HandleSettingsWrite(Unit& unit, Node& node, const std::vector<uint8_t>& report);
+  void SaveStateLocked(const Unit& unit);
   void HandleBootloaderWrite(Unit& unit, Node& node, const std::vector<uint8_t>& report,
                              std::vector<PlugEvent>* events);
   std::vector<uint8_t> Reply(Unit& unit, const std::vector<uint8_t>& device);

@@ -80,6 +80,11 @@ std::string GetSettingsFolder() {
   return root.empty() ? root : root + DUI::Manager::GetDeviceName() + "/";
 }
 
+std::string GetStateFolder() {
+  const std::string root = XdgRoot("XDG_STATE_HOME", ".local/state");
+  return root.empty() ? root : root + "tavrick/";
+}
+
 bool CreateFolderTree(const std::string& path) {
   if (path.empty()) return false;
   if (IsFolder(path)) return true;

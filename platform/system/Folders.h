@@ -20,6 +20,9 @@ std::string GetProgramFolder();
 std::string GetSkinFolder();       // program folder + "skins/" + Manager::GetTheme()
 std::string GetUserDataFolder();   // "" without a home folder
 std::string GetSettingsFolder();   // holds settings.ini, the program's per-user values; "" likewise
+// $XDG_STATE_HOME (default ~/.local/state) + "/tavrick/": state kept between runs that is
+// neither settings nor data (the emulated mice's memory); "" without a home folder.
+std::string GetStateFolder();
 
 // Makes sure the folder exists, creating every missing level from the top. True when it
 // exists afterwards (created now or already there).

@@ -105,6 +105,30 @@ TEST_F(TavrickHid, FlashCheckReadsTheBootloaderThatWasWritten) {
   for (const auto& c : cases) Expect(Run(c.args), c);
 }
 
+// The emulated mouse keeps its memory between runs, as a real one does; --emulate=fresh
+// starts from the factory state.
+TEST_F(TavrickHid, EmulatedMouseRemembersBetweenRuns) {
+  ASSERT_EQ(Run({"--emulate", "--set", "sleep_light=90", "--set", "button_respondtime=12", "--apply"}).status, 0);
+  EXPECT_TRUE(home_.Exists("state/tavrick/emulator/vela-wired.state"));
+  struct Case { std::vector<std::string> args; const char* sleep; const char* respond; };
+  const Case cases[] = {
+      {{"--emulate", "--dump-settings"}, "90", "12"},        // read back from the mouse's memory
+      {{"--emulate=fresh", "--dump-settings"}, "60", "8"},   // factory state, nothing read
+      {{"--emulate", "--dump-settings"}, "90", "12"},        // a fresh run changed no memory
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = Run(c.args);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(std::string("\nsleep_light=") + c.sleep + "\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(std::string("\nbutton_respondtime=") + c.respond + "\n"), std::string::npos)
+        << run.output;
+  }
+  // A state file that is not one is replaced by the factory state, never half-read.
+  ASSERT_TRUE(home_.Write("state/tavrick/emulator/vela-wired.state", "power zz\n"));
+  const ProgramRun run = Run({"--emulate", "--dump-settings"});
+  EXPECT_NE(run.output.find("\nsleep_light=60\n"), std::string::npos) << run.output;
+}
+
 // The model's settings file as the tool keeps it, after a first run made it.
 std::string ModelFile(const TempFolder& home) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(home.File("data")))

@@ -27,7 +27,10 @@ const char kHelp[] =
     "Shows the HID interfaces Tavrick sees and talks to one of them.\n"
     "\n"
     "Options:\n"
-    "  --emulate        use the emulated wired mouse and receiver instead of the real devices\n"
+    "  --emulate        use the emulated wired mouse and receiver instead of the real devices;\n"
+    "                   like real mice they keep their settings, macros and firmware release\n"
+    "                   between runs, in $XDG_STATE_HOME/tavrick/emulator/ (~/.local/state/...)\n"
+    "  --emulate=fresh  the same, starting from the factory state (nothing is read)\n"
     "  --verbose        print every report written and read, one line each:\n"
     "                     -> <path>  <bytes in hex>     a report written\n"
     "                     <- <path>  <bytes in hex>     a report read\n"
@@ -167,7 +170,7 @@ std::string NumberProblem(const char* what, const std::string& text, const base:
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool emulate = false, verbose = false;
+  bool emulate = false, emulate_fresh = false, verbose = false;
   std::string flash_image;
   std::string firmware_address, ca_file;
   SettingsCommands settings;
@@ -189,6 +192,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--emulate") {
       emulate = true;
+    } else if (a == "--emulate=fresh") {
+      emulate = emulate_fresh = true;
     } else if (a == "--verbose") {
       verbose = true;
     } else if (a == "--dump-settings") {
@@ -228,7 +233,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<HidBackend> backend;
   std::vector<int> emulated_units;
   if (emulate) {
-    const auto [wired, receiver] = PlugEmulatedDevices();
+    const auto [wired, receiver] =
+        PlugEmulatedDevices(emulate_fresh ? EmulatorMemory::Fresh : EmulatorMemory::Kept);
     emulated_units = {wired, receiver};
     backend = CreateEmulatorBackend(ProcessEmulator());
   } else {
