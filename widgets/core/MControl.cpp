@@ -335,6 +335,73 @@ void MControl::PaintCache(HDC& dc) {
   cairo_restore(dc);
 }
 
+void MControl::CacheBackgroundSlice(HDC& dc, int slice) {
+  if (!m_cacheDC || !dc) return;
+  const int w = m_rect.Width();
+  double x = m_rect.left, y = m_rect.top;
+  cairo_user_to_device(dc, &x, &y);
+  cairo_surface_t* target = cairo_get_target(dc);
+  cairo_surface_flush(target);
+  cairo_save(m_cacheDC);
+  cairo_rectangle(m_cacheDC, slice * w, 0, w, m_cacheSize.cy);
+  cairo_clip(m_cacheDC);
+  cairo_set_operator(m_cacheDC, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(m_cacheDC, target, slice * w - x, -y);
+  cairo_paint(m_cacheDC);
+  cairo_restore(m_cacheDC);
+}
+
+void MControl::BeginSlice(int slice) {
+  const int w = m_rect.Width();
+  cairo_save(m_cacheDC);
+  cairo_rectangle(m_cacheDC, slice * w, 0, w, m_cacheSize.cy);
+  cairo_clip(m_cacheDC);
+  cairo_translate(m_cacheDC, slice * w, 0);
+}
+
+void MControl::EndSlice() { cairo_restore(m_cacheDC); }
+
+void MControl::PaintCacheSlice(HDC& dc, int slice) {
+  if (!m_cacheSurface || !dc) return;
+  const int w = m_rect.Width(), h = m_rect.Height();
+  cairo_surface_flush(m_cacheSurface);
+  cairo_save(dc);
+  cairo_rectangle(dc, m_rect.left, m_rect.top, w, h);
+  cairo_clip(dc);
+  cairo_set_operator(dc, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(dc, m_cacheSurface, m_rect.left - slice * w, m_rect.top);
+  cairo_paint(dc);
+  cairo_restore(dc);
+}
+
+void MControl::PaintCacheSlicePart(HDC& dc, int slice, CRect part) {
+  part = RectIntersection(part, m_rect);
+  if (!m_cacheSurface || !dc || part.IsRectEmpty() || slice < 0 || slice >= m_cacheSlices) return;
+  const int w = m_rect.Width();
+  cairo_surface_flush(m_cacheSurface);
+  cairo_save(dc);
+  cairo_rectangle(dc, part.left, part.top, part.Width(), part.Height());
+  cairo_clip(dc);
+  cairo_set_operator(dc, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(dc, m_cacheSurface, m_rect.left - slice * w, m_rect.top);
+  cairo_paint(dc);
+  cairo_restore(dc);
+}
+
+CRect MControl::GetWindowPosRect() const {
+  CRect r = m_rect;
+  const MControl* child = this;
+  for (const MControl* p = dynamic_cast<const MControl*>(m_parent); p;
+       child = p, p = dynamic_cast<const MControl*>(p->m_parent)) {
+    // Scroll bars (ids 1 and 2) are placed in the panel's own coordinates, as ChildPoint says.
+    if (child->m_id == 1 || child->m_id == 2) continue;
+    CPoint offset(0, 0);
+    const_cast<MControl*>(p)->OnMousePointChange(offset);
+    r.OffsetRect(-offset.x, -offset.y);
+  }
+  return r;
+}
+
 // --- drawing ------------------------------------------------------------------------------
 
 void MControl::Draw(HDC& dc, CRect clip) {

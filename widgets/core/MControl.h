@@ -112,6 +112,13 @@ class MControl : public MObject {
   // Reports to the parent: OnBaseMessage(id, code, wParam, lParam).
   long SendMessageW(unsigned code, unsigned long wParam, long lParam);
 
+  // The rectangle in window coordinates: GetRect moved by the scroll offset of every
+  // enclosing panel (pop-ups, balloons and tooltips are placed with it).
+  CRect GetWindowPosRect() const;
+  // The pixel cache as last rendered (null before the first draw) and how many slices it holds.
+  cairo_surface_t* GetCacheSurface() const { return m_cacheSurface; }
+  int GetCacheSliceCount() const { return m_cacheSlices; }
+
   // The pixel cache: UpdateMemDC marks it valid and (re)creates it at the given size.
   void UpdateMemDC(HDC& dc, int w, int h);
   void UpdateAnimateDC(HDC& dc, int w, int h);
@@ -165,9 +172,10 @@ class MControl : public MObject {
   // Draws through the cache: when it is dirty, refreshes it with draw(cache); then copies it.
   template <class F>
   void DrawCached(HDC& dc, F&& draw) {
-    if (!m_update || !m_cacheDC) {
+    if (!m_update || !m_cacheDC || m_cacheSlices != 1) {
       UpdateMemDC(dc, m_rect.Width(), m_rect.Height());
       if (!m_cacheDC) return;
+      m_cacheSlices = 1;
       CacheBackground(dc);
       draw(m_cacheDC);
     }
@@ -180,6 +188,34 @@ class MControl : public MObject {
     CPoint adjusted;
   };
   PointerPoints Locate(CPoint pt);
+  // The same cache holding `count` looks of the control side by side, one control-width each.
+  // Only a repaint request that marks the control dirty renders them again: each slice gets
+  // the background under the control and then draw(cache, k), with the slice's origin at the
+  // control's top-left (0, 0) and the slice clipped. A hover or press only selects which slice
+  // is copied to the target.
+  template <class F>
+  void DrawCachedSlices(HDC& dc, int count, int slice, F&& draw) {
+    const int w = m_rect.Width(), h = m_rect.Height();
+    if (count < 1 || w <= 0 || h <= 0) return;
+    if (!m_update || !m_cacheDC || m_cacheSlices != count || m_cacheSize != CSize(w * count, h)) {
+      UpdateMemDC(dc, w * count, h);
+      if (!m_cacheDC) return;
+      m_cacheSlices = count;
+      for (int k = 0; k < count; ++k) {
+        CacheBackgroundSlice(dc, k);
+        BeginSlice(k);
+        draw(m_cacheDC, k);
+        EndSlice();
+      }
+    }
+    PaintCacheSlice(dc, slice < 0 || slice >= count ? 0 : slice);
+  }
+  void CacheBackgroundSlice(HDC& dc, int slice);
+  void PaintCacheSlice(HDC& dc, int slice);
+  // Copies only the part (window coordinates, within the control) of a slice.
+  void PaintCacheSlicePart(HDC& dc, int slice, CRect part);
+  void BeginSlice(int slice);
+  void EndSlice();
   // The point as a child sees it: scroll bars (ids 1 and 2) get the untranslated one.
   static CPoint ChildPoint(const MControl* child, CPoint raw, CPoint adjusted) {
     return (child->m_id == 1 || child->m_id == 2) ? raw : adjusted;
@@ -214,6 +250,7 @@ class MControl : public MObject {
   CSize m_cacheSize;
   cairo_surface_t* m_cacheSurface = nullptr;
   cairo_t* m_cacheDC = nullptr;
+  int m_cacheSlices = 1;
   CSize m_animateSize;
   cairo_surface_t* m_animateSurface = nullptr;
   cairo_t* m_animateDC = nullptr;

@@ -23,10 +23,12 @@ void MControlFont::SetTextFont(const std::string& face) {
 void MControlFont::SetTextColor(Color color) { m_textColor = color; }
 
 int MControlFont::AdoptStrip(ImgResInfo* info, int count, const std::string& path) {
-  if (!info || !info->image) return 0;
-  m_imageCount = count > 0 ? count : 1;
+  // A frame count below 1 would divide by zero: refused, the old image stays.
+  if (!info || !info->image || count <= 0) return 0;
+  m_imageCount = count;
   m_image = info->image;
-  m_imageFrameWidth = info->frameWidth;
+  // The cache keeps the count of the first request for a name; this control's count decides.
+  m_imageFrameWidth = info->width / count;
   m_imageHeight = info->height;
   m_imagePath = path;
   if (m_visible) UpdateControl(1, 0);
@@ -34,12 +36,12 @@ int MControlFont::AdoptStrip(ImgResInfo* info, int count, const std::string& pat
 }
 
 int MControlFont::SetImage(unsigned resourceId, const std::string& type, int count) {
-  if (!m_manager) return 0;
+  if (!m_manager || count <= 0) return 0;
   return AdoptStrip(m_manager->AddImgResInfo(resourceId, type, count, 0), count, std::string());
 }
 
 int MControlFont::SetImage(const char* file, int count) {
-  if (!m_manager || !file || !*file) return 0;
+  if (!m_manager || !file || !*file || count <= 0) return 0;
   return AdoptStrip(m_manager->AddImgResInfo(file, count), count, file);
 }
 

@@ -29,6 +29,7 @@ class MTooltipWnd;
 struct ImgResInfo {
   Image* image = nullptr;
   int frameWidth = 0;  // image width / frame count
+  int width = 0;       // the whole image
   int height = 0;
   int count = 1;
   std::string file;

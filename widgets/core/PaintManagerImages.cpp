@@ -57,6 +57,7 @@ ImgResInfo* PaintManager::CacheStrip(std::map<std::string, std::unique_ptr<ImgRe
   info->image = image.get();
   info->count = count;
   info->frameWidth = image->Width() / count;
+  info->width = image->Width();
   info->height = image->Height();
   info->file = file;
   info->resId = id;
