@@ -319,7 +319,7 @@ TEST_F(DisplayTest, FactoryMakesEveryClassInItsFactories) {
       {"MProgress", true, true, "MControl"},     {"MProgress2", true, false, "MControl"},
       {"MTabCtrl", true, true, "MControl"},      {"CSwitchButton", false, false, nullptr},
       {"MSlider", false, false, nullptr},        {"MListBox", false, false, nullptr},
-      {"TextCheckButton", false, false, nullptr}, {"CComboBoxList", false, false, nullptr},
+      {"TextCheckButton", false, false, nullptr}, {"MRichEdit", false, false, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
