@@ -43,7 +43,22 @@ uint32_t ModifierBit(int v) {
   }
 }
 
+// The name the platform gives the key's scan code on a US layout, or the fixed name.
+std::string VirtualKeyName(int v) {
+  if (const char* fixed = FixedName(v)) return fixed;
+  int scan = v == 255 ? 0 : base::ScanCodeFromVirtualKey(v);
+  if (scan == 0) return {};
+  if ((v >= 33 && v <= 40) || v == 45 || v == 46) scan |= 0x100;
+  return base::KeyNameFromScanCode(scan);
+}
+
 }  // namespace
+
+std::string KeyNameOfCode(int code) {
+  if (code == 108) return "Num Enter";
+  if (code == 137) return "\xEF\xBF\xA5";  // U+FFE5 FULLWIDTH YEN SIGN
+  return VirtualKeyName(code);
+}
 
 uint32_t HeldModifierMask() { return g_held_modifiers.load(); }
 void ResetHeldModifierMask() { g_held_modifiers.store(0); }
@@ -108,13 +123,9 @@ void KeyRecorder::Decode(const RawInput& input, KeyEvent& event) {
     else ClearBit(ModifierBit(v));
   }
 
-  // The name the platform gives the key's scan code on a US layout. The navigation keys
-  // are looked up as extended keys, so keypad keys with Num Lock off carry the names of the
-  // arrow and page keys they act as.
-  int scan = v == 255 ? 0 : base::ScanCodeFromVirtualKey(v);
-  if ((v >= 33 && v <= 40) || v == 45 || v == 46) scan |= 0x100;
-  const char* fixed = FixedName(v);
-  std::string name = fixed ? std::string(fixed) : (scan != 0 ? base::KeyNameFromScanCode(scan) : std::string());
+  // The navigation keys are named as extended keys, so keypad keys with Num Lock off carry
+  // the names of the arrow and page keys they act as.
+  std::string name = VirtualKeyName(v);
 
   int code = v;
   const bool prefixed = (k.flags & (base::kKeyE0 | base::kKeyE1)) != 0;

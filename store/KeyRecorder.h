@@ -48,6 +48,11 @@ constexpr uint32_t kHeldRightAlt = 0x40;
 uint32_t HeldModifierMask();
 void ResetHeldModifierMask();
 
+// The name Decode gives a delivered code when the key came with its usual prefix (keypad
+// keys are named as keypad keys, not as the navigation keys they act as with Num Lock
+// off); empty for a code no key has. Stored event texts are rebuilt from it.
+std::string KeyNameOfCode(int code);
+
 class KeyRecorder {
  public:
   // keys answers which keys are down at the moment of decoding (it tells the left and

@@ -95,4 +95,33 @@ int SensorFlagAfterReadBack(int stored, int readBits) {
   return (stored & ~kReadBits) | (readBits & kReadBits);
 }
 
+CheckedSetting CheckExchangeSetting(const std::string& key, const std::string& value,
+                                    const SettingContext& c) {
+  const auto n = Number(value);
+  if (!n || std::to_string(*n) != value) return Refuse(key + ": \"" + value + "\" is not a whole number");
+  const long v = *n;
+  auto within = [&](long low, long high) {
+    if (v < low || v > high) return Refuse(key + ": " + std::to_string(low) + " to " + std::to_string(high));
+    return Ok(v);
+  };
+  const int level_value = Level(key, "_value");
+  const int level_rgb = Level(key, "_rgb");
+  if (key == "dpi_flag") return within(1, 6);
+  if (key == "dpi_count") return CheckSetting(key, value, c);
+  if (key == "dpi_index") return within(0, std::max(c.dpiCount, 1) - 1);
+  // The sensor's range limits a level when it is sent; the store keeps the value as it is.
+  if (level_value >= 0 && level_value <= 5) return within(50, 1000000);
+  if (level_rgb >= 0 && level_rgb <= 5) return within(0, 0xFFFFFF);
+  if (key == "report_rate") {
+    if (!OneOf(v, {1, 2, 4, 8, 16, 32, 64})) return Refuse("report_rate: one of 1, 2, 4, 8, 16, 32, 64");
+    return Ok(v);
+  }
+  // One report byte each; the lift-off byte's neighbours carry two bits of sensor_flag.
+  if (key == "liftoff_height" || key == "sensor_flag" || key == "sleep_light" || key == "move_wakeup" ||
+      key == "move_closelight" || key == "button_respondtime")
+    return within(0, 255);
+  if (key == "scroll_flag" || key == "e-sports_flag") return within(0, 1);
+  return Refuse(key + ": not a setting of a profile file");
+}
+
 }  // namespace tavrick

@@ -31,4 +31,14 @@ CheckedSetting CheckSetting(const std::string& key, const std::string& value,
 // stored but neither sent nor read back, so it and every other bit keep their stored value.
 int SensorFlagAfterReadBack(int stored, int readBits);
 
+// The check for a setting that arrives in a profile exchange file. It judges by what the
+// store and the report bytes can hold, not by the page's lists, because files carry what
+// description defaults and read-backs stored (a sleep time of 10, a response time of 2);
+// and it never adjusts: a value that is not exactly the "%d" text of an acceptable number
+// is refused. Keys: "dpi_flag", "dpi_index", "dpi_count", "dpi_group0_value" ...
+// "dpi_group5_value", "dpi_group0_rgb" ... "dpi_group5_rgb", "report_rate", and the nine
+// of the file's "Mouse" section. context.dpiCount is the count the same file carries.
+CheckedSetting CheckExchangeSetting(const std::string& key, const std::string& value,
+                                    const SettingContext& context);
+
 }  // namespace tavrick
