@@ -64,9 +64,10 @@ void SetPlayAttributes(Builder& b, const MacroInfo& m, std::string_view name) {
   b.Set("delay_time", m.delay_time);
 }
 
-bool ProfileExists(SettingsDatabase& db, int profile) {
+// 1 when the profile is there, 0 when not, -1 when the profiles could not be read.
+int ProfileExists(SettingsDatabase& db, int profile) {
   std::vector<ProfileRecord> profiles;
-  db.ListProfiles(profiles);
+  if (db.ListProfiles(profiles) < 0) return -1;
   return std::any_of(profiles.begin(), profiles.end(), [&](const ProfileRecord& p) { return p.profile == profile; });
 }
 
@@ -173,31 +174,28 @@ bool OpenRoot(XmlDocument& doc, const std::string& path, std::string_view root) 
   return doc.FindElement(root) && doc.GetTagName() == root && doc.EnterElement();
 }
 
-ImportResult StoreMacros(SettingsDatabase& db, const std::vector<MacroEntry>& entries) {
-  auto hold = db.Hold();
-  SQLiteAutoTransaction transaction(&db);
-  if (!transaction.began()) return DatabaseFailure();
-  ImportResult result;
-  std::vector<MacroRecord> events;
-  for (const MacroEntry& entry : entries) {
-    const int id = db.InsertMacro(entry.info);
-    if (id == 0) return DatabaseFailure();
-    events = entry.events;
-    for (MacroRecord& e : events) e.macro_id = id;
-    if (!events.empty() && !db.InsertMacroRecords(events)) return DatabaseFailure();
-    result.macros.push_back({id, entry.info.name});
-  }
-  if (!transaction.End()) return DatabaseFailure();
-  result.ok = true;
-  return result;
-}
-
-ImportResult CheckAndStoreMacros(SettingsDatabase& db, const std::vector<MacroEntry>& entries) {
+ImportResult CheckAndStoreMacros(SettingsDatabase& db, std::vector<MacroEntry>& entries) {
   for (const MacroEntry& entry : entries) {
     const Refusal refusal = CheckMacro(entry.info, entry.events, entry.where, entry.items_where);
     if (refusal.refused()) return Invalid(refusal);
   }
-  return StoreMacros(db, entries);
+  std::vector<MacroInfo> macros;
+  std::vector<std::vector<MacroRecord>> events;
+  macros.reserve(entries.size());
+  events.reserve(entries.size());
+  for (MacroEntry& entry : entries) {
+    macros.push_back(std::move(entry.info));
+    events.push_back(std::move(entry.events));
+  }
+  std::vector<int> ids;
+  {
+    auto hold = db.Hold();
+    if (!db.InsertMacrosWithRecords(macros, events, ids)) return DatabaseFailure();
+  }
+  ImportResult result;
+  result.ok = true;
+  for (size_t i = 0; i < ids.size(); ++i) result.macros.push_back({ids[i], macros[i].name});
+  return result;
 }
 
 // ---- profile files ----------------------------------------------------------------------
@@ -358,8 +356,7 @@ bool ExportMacroFile(SettingsDatabase& db, int macro_id, std::string_view shown_
   std::vector<MacroRecord> events;
   {
     auto hold = db.Hold();  // the play settings and the events of one moment
-    if (!db.GetMacro(macro_id, macro)) return false;
-    db.ListMacroRecords(macro_id, events);
+    if (!db.GetMacro(macro_id, macro) || db.ListMacroRecords(macro_id, events) < 0) return false;
   }
   Builder b;
   b.Add("macro");
@@ -379,9 +376,15 @@ bool ExportMacroListFile(SettingsDatabase& db, const std::string& path) {
   std::vector<std::vector<MacroRecord>> events;
   {
     auto hold = db.Hold();
-    db.ListMacros(macros);
+    std::vector<MacroRecord> all;
+    if (db.ListMacros(macros) < 0 || db.ListAllMacroRecords(all) < 0) return false;
+    // Both lists are ordered by macro id (macros in creation order, which is id order).
     events.resize(macros.size());
-    for (size_t i = 0; i < macros.size(); ++i) db.ListMacroRecords(macros[i].macro_id, events[i]);
+    size_t next = 0;
+    for (size_t i = 0; i < macros.size(); ++i) {
+      while (next < all.size() && all[next].macro_id < macros[i].macro_id) ++next;
+      while (next < all.size() && all[next].macro_id == macros[i].macro_id) events[i].push_back(std::move(all[next++]));
+    }
   }
   Builder b;
   b.Add("macro");
@@ -407,19 +410,22 @@ bool ExportProfileFile(SettingsDatabase& db, int profile, std::string_view text_
   std::vector<KeyAssignment> keys;
   std::vector<LightModeRecord> lights;
   int active_light = 0;
+  bool read = true;
+  // A key the profile lacks is written empty, as stored; a read that failed spoils the file.
   auto setting = [&](const std::string& key) {
     std::string value;
-    db.GetConfigValue(profile, key, value);
+    const StoreResult got = db.GetConfigValue(profile, key, value);
+    if (!got && got.error() != StoreError::NotFound) read = false;
     return value;
   };
   Builder b;
   {
     auto hold = db.Hold();
-    if (!ProfileExists(db, profile)) return false;
+    if (ProfileExists(db, profile) != 1) return false;
     name = ProfileDisplayName(db.GetProfileName(profile), text_profile);
-    db.ListKeyAssignments(profile, keys);
+    if (db.ListKeyAssignments(profile, keys) < 0) return false;
     if (lighting) {
-      db.ListLightModes(profile, lights);
+      if (db.ListLightModes(profile, lights) < 0) return false;
       active_light = db.GetActiveLightMode(profile);
     }
     b.Add("profile");
@@ -476,7 +482,7 @@ bool ExportProfileFile(SettingsDatabase& db, int profile, std::string_view text_
     b.Leave();
     b.Leave();
   }
-  return b.Save(path);
+  return read && b.Save(path);
 }
 
 // ---- readers ----------------------------------------------------------------------------
@@ -532,8 +538,10 @@ ImportResult ImportProfileFile(SettingsDatabase& db, const std::string& path, co
   if (HasControlCharacter(name) || !base::IsValidUtf8(name)) return Invalid(Refuse("file name", "", name));
 
   auto hold = db.Hold();
-  if (!ProfileExists(db, target.profile)) return DatabaseFailure();
-  const Refusal refusal = CheckProfile(content, target, db.GetConfigInt(target.profile, keys::kDpiCount));
+  if (ProfileExists(db, target.profile) != 1) return DatabaseFailure();
+  const StoreValue<int> stored_count = db.GetConfigInt(target.profile, keys::kDpiCount);
+  if (!stored_count && stored_count.status().error() != StoreError::NotFound) return DatabaseFailure();
+  const Refusal refusal = CheckProfile(content, target, stored_count.value_or(0));
   if (refusal.refused()) return Invalid(refusal);
 
   SQLiteAutoTransaction transaction(&db);
@@ -550,11 +558,15 @@ ImportResult ImportProfileFile(SettingsDatabase& db, const std::string& path, co
     if (target.lighting_seed && !db.SeedLightModes(profile, *target.lighting_seed)) return DatabaseFailure();
     LightModeRecord row;
     // Checked here, after any seeding: a mode without a row would leave no mode active.
-    if (!db.GetLightMode(profile, content.light_mode, row) || Decimal(content.light_mode) != content.light_mode_text)
+    const StoreResult active = db.GetLightMode(profile, content.light_mode, row);
+    if (!active && active.error() != StoreError::NotFound) return DatabaseFailure();
+    if (!active || Decimal(content.light_mode) != content.light_mode_text)
       return Invalid(Refuse("Lightitems", "lightmode", content.light_mode_text));
     if (!db.ActivateLightMode(profile, content.light_mode)) return DatabaseFailure();
     for (const auto& [light, where] : content.lights) {
-      if (!db.GetLightMode(profile, light.mode, row)) continue;  // a mode this profile does not have
+      const StoreResult found = db.GetLightMode(profile, light.mode, row);
+      if (found.error() == StoreError::NotFound) continue;  // a mode this profile does not have
+      if (!found) return DatabaseFailure();
       row.brightness = light.brightness;
       row.speed = light.speed;
       row.direction = light.direction;
@@ -587,15 +599,15 @@ Refusal CheckMacro(const MacroInfo& m, const std::vector<MacroRecord>& events, c
   if (events.size() > static_cast<size_t>(kMacroMaxRows))
     return Refuse(items_where + "/" + Indexed("item", kMacroMaxRows + 1), "", "more than 1000 rows");
   int device_events = 0;
+  auto item = [&](size_t i) { return items_where + "/" + Indexed("item", i + 1); };
   for (size_t i = 0; i < events.size(); ++i) {
     const MacroRecord& e = events[i];
-    const std::string item = items_where + "/" + Indexed("item", i + 1);
     if (!ValidEvent(e)) {
       const bool type_known = e.type >= kMacroEventPause && e.type <= kMacroEventButtonUp;
-      return type_known ? RefuseNumber(item, "value", e.value) : RefuseNumber(item, "type", e.type);
+      return type_known ? RefuseNumber(item(i), "value", e.value) : RefuseNumber(item(i), "type", e.type);
     }
     if (e.type != kMacroEventPause && ++device_events > kMacroMaxDeviceEvents)
-      return Refuse(item, "", "more than 101 events that are not pauses");
+      return Refuse(item(i), "", "more than 101 events that are not pauses");
   }
   return {};
 }

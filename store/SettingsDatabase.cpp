@@ -679,11 +679,11 @@ StoreResult SettingsDatabase::DeleteMacro(int macro_id) {
   return transaction.End() ? StoreResult() : Failure(*this, "commit");
 }
 
-bool SettingsDatabase::InsertMacroRecordLocked(SQLiteStatement& s, const MacroRecord& r, int* new_id) {
+bool SettingsDatabase::InsertMacroRecordLocked(SQLiteStatement& s, const MacroRecord& r, int* new_id, int macro_id) {
   // The statement is compiled once per batch and reset for each row.
   if (!s.HasStatement() && Prepare(s, kInsertMacroRecord) != kSqliteOk) return false;
   s.Reset();
-  const bool bound = s.BindInt(1, r.macro_id) == kSqliteOk && s.BindInt(2, r.type) == kSqliteOk &&
+  const bool bound = s.BindInt(1, macro_id != 0 ? macro_id : r.macro_id) == kSqliteOk && s.BindInt(2, r.type) == kSqliteOk &&
                      s.BindInt(3, r.record_index) == kSqliteOk && s.BindText(4, r.desc) == kSqliteOk &&
                      s.BindInt(5, r.value) == kSqliteOk && s.BindInt(6, r.delay_time) == kSqliteOk;
   if (!bound) return false;
@@ -710,6 +710,51 @@ StoreResult SettingsDatabase::InsertMacroRecords(const std::vector<MacroRecord>&
   return transaction.End() ? StoreResult() : Failure(*this, "commit");
 }
 
+StoreResult SettingsDatabase::InsertMacrosWithRecords(const std::vector<MacroInfo>& macros,
+                                                      const std::vector<std::vector<MacroRecord>>& records,
+                                                      std::vector<int>& ids) {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  ids.clear();
+  if (records.size() != macros.size()) return StoreResult::Failed(StoreError::Other);
+  SQLiteAutoTransaction transaction(this);
+  if (!transaction.began()) return Failure(*this, "InsertMacrosWithRecords");
+  SQLiteStatement macro_statement;
+  SQLiteStatement record_statement;
+  if (Prepare(macro_statement, kInsertMacro) != kSqliteOk) return Failure(*this, "InsertMacrosWithRecords");
+  std::vector<int> new_ids;
+  for (size_t m = 0; m < macros.size(); ++m) {
+    const MacroInfo& info = macros[m];
+    macro_statement.Reset();
+    const bool bound = macro_statement.BindText(1, info.name) == kSqliteOk &&
+                       macro_statement.BindInt(2, info.play_type) == kSqliteOk &&
+                       macro_statement.BindInt(3, info.play_times) == kSqliteOk &&
+                       macro_statement.BindInt(4, info.delay_type) == kSqliteOk &&
+                       macro_statement.BindInt(5, info.delay_time) == kSqliteOk;
+    const int id = bound ? InsertedId(*this, StepSucceeded(macro_statement.Step())) : 0;
+    if (id == 0) return Failure(*this, "InsertMacrosWithRecords");
+    for (const MacroRecord& r : records[m])
+      if (!InsertMacroRecordLocked(record_statement, r, nullptr, id)) return Failure(*this, "InsertMacrosWithRecords");
+    new_ids.push_back(id);
+  }
+  if (!transaction.End()) return Failure(*this, "commit");
+  ids = std::move(new_ids);
+  return StoreResult();
+}
+
+namespace {
+
+void ReadMacroRecord(const SQLiteStatement& s, MacroRecord& r) {
+  r.record_id = s.ColumnInt(0);
+  r.macro_id = s.ColumnInt(1);
+  r.type = s.ColumnInt(2);
+  r.record_index = s.ColumnInt(3);
+  r.desc = s.ColumnString(4);
+  r.value = s.ColumnInt(5);
+  r.delay_time = s.ColumnInt(6);
+}
+
+}  // namespace
+
 int SettingsDatabase::ListMacroRecords(int macro_id, std::vector<MacroRecord>& out) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   const size_t before = out.size();  // the list is appended to: a failure takes back only ours
@@ -718,17 +763,30 @@ int SettingsDatabase::ListMacroRecords(int macro_id, std::vector<MacroRecord>& o
   int rc;
   while ((rc = s.Step()) == kSqliteRow) {
     MacroRecord r;
-    r.record_id = s.ColumnInt(0);
-    r.macro_id = s.ColumnInt(1);
-    r.type = s.ColumnInt(2);
-    r.record_index = s.ColumnInt(3);
-    r.desc = s.ColumnString(4);
-    r.value = s.ColumnInt(5);
-    r.delay_time = s.ColumnInt(6);
+    ReadMacroRecord(s, r);
     out.push_back(std::move(r));
   }
   if (rc != kSqliteDone) {
     (void)Failure(*this, "ListMacroRecords");  // traced; the count says it
+    out.resize(before);
+    return -1;
+  }
+  return static_cast<int>(out.size());
+}
+
+int SettingsDatabase::ListAllMacroRecords(std::vector<MacroRecord>& out) {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  const size_t before = out.size();
+  SQLiteStatement s;
+  Prepare(s, "SELECT * FROM t_macrorecord ORDER BY macro_id ASC, record_index ASC, record_id ASC");
+  int rc;
+  while ((rc = s.Step()) == kSqliteRow) {
+    MacroRecord r;
+    ReadMacroRecord(s, r);
+    out.push_back(std::move(r));
+  }
+  if (rc != kSqliteDone) {
+    (void)Failure(*this, "ListAllMacroRecords");
     out.resize(before);
     return -1;
   }

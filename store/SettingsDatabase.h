@@ -147,8 +147,18 @@ class SettingsDatabase : public SQLiteDB {
   [[nodiscard]] int InsertMacroRecord(const MacroRecord& record);
   // Inserts all records or none (one transaction); false when any insert failed.
   StoreResult InsertMacroRecords(const std::vector<MacroRecord>& records);
+  // Inserts the macros, each with its events (their macro_id is taken from the new row), as
+  // one transaction on two compiled statements, so that a file of many macros costs about
+  // what the bare inserts cost. ids receives the new ids in order; a failure stores
+  // nothing. records holds one list per macro.
+  StoreResult InsertMacrosWithRecords(const std::vector<MacroInfo>& macros,
+                               const std::vector<std::vector<MacroRecord>>& records, std::vector<int>& ids);
   // Appends the macro's events ordered by record_index; the list's size afterwards.
   int ListMacroRecords(int macro_id, std::vector<MacroRecord>& out);
+  // Appends every macro's events, by macro_id, then record_index (record_id for equal
+  // indexes): one pass over the table instead of one per macro. The list's size afterwards,
+  // -1 when the rows could not be read.
+  int ListAllMacroRecords(std::vector<MacroRecord>& out);
   // Replaces all events of the macro by the rows (record_index = position, desc = text,
   // delay_time = stamp), as one transaction: on failure the old events stay.
   StoreResult ReplaceMacroRecords(int macro_id, const std::vector<MacroEventRow>& rows);
@@ -161,7 +171,8 @@ class SettingsDatabase : public SQLiteDB {
   bool PassesQuickCheck();
   bool MoveAsideDamaged();
   int InsertMacroLocked(std::string_view name, int play_type, int play_times, int delay_type, int delay_time);
-  bool InsertMacroRecordLocked(SQLiteStatement& statement, const MacroRecord& record, int* new_id);
+  // macro_id, when not 0, replaces the record's.
+  bool InsertMacroRecordLocked(SQLiteStatement& statement, const MacroRecord& record, int* new_id, int macro_id = 0);
 
   mutable std::recursive_mutex lock_;
   std::string path_;

@@ -300,6 +300,37 @@ TEST_F(ExchangeFiles, MacroEdgeCases) {
   EXPECT_TRUE(none.macros.empty());
 }
 
+// Settings from files are judged by what the store and the report bytes hold, so that
+// description defaults and read-backs (outside the page's lists) come back unchanged, and
+// nothing is ever adjusted.
+TEST(ExchangeSettings, AcceptedAsStoredNeverAdjusted) {
+  SettingContext context;
+  context.sensorCode = 0x11;  // 50-24000 DPI
+  context.dpiCount = 4;
+  struct Case { const char* key; const char* value; bool ok; };
+  const Case cases[] = {
+      {"sleep_light", "1", true},          {"sleep_light", "10", true},         {"sleep_light", "5", true},
+      {"button_respondtime", "2", true},   {"button_respondtime", "8", true},   {"sensor_flag", "53", true},
+      {"report_rate", "1", true},          {"report_rate", "64", true},         {"liftoff_height", "2", true},
+      {"dpi_group5_value", "26000", true}, {"dpi_group0_value", "12375", true}, {"dpi_count", "4", true},
+      {"dpi_flag", "6", true},             {"dpi_index", "3", true},            {"dpi_group2_rgb", "16777215", true},
+      {"scroll_flag", "1", true},          {"e-sports_flag", "0", true},        {"move_closelight", "0", true},
+      {"sleep_light", "08", false},        {"sleep_light", "+8", false},        {"sleep_light", " 8", false},
+      {"sleep_light", "-0", false},        {"sleep_light", "256", false},       {"button_respondtime", "-1", false},
+      {"dpi_group5_value", "49", false},   {"report_rate", "3", false},         {"dpi_index", "4", false},
+      {"dpi_flag", "0", false},            {"dpi_count", "7", false},           {"scroll_flag", "2", false},
+      {"dpi_group0_rgb", "16777216", false}, {"dpi_group6_value", "800", false}, {"mouse_speed", "10", false},
+      {"report_rate", "", false},
+  };
+  for (const Case& c : cases) {
+    const CheckedSetting r = CheckExchangeSetting(c.key, c.value, context);
+    EXPECT_EQ(r.ok, c.ok) << c.key << "=\"" << c.value << "\"";
+    if (r.ok) {
+      EXPECT_EQ(r.value, c.value) << c.key;
+    }
+  }
+}
+
 TEST(ProfileNames, FromTheFileName) {
   const std::string long_name = std::string(119, 'x') + "\xF0\x9F\x98\x80";  // 119 units + a surrogate pair
   const std::pair<std::string, std::string> cases[] = {
@@ -613,7 +644,12 @@ TEST_F(ExchangeFiles, FailedWritesKeepTheOldFile) {
 TEST(ExchangeRoundTrip, DefaultAndReadBackProfilesIntoAFreshStore) {
   test::SessionRig rig;
   const int unit = rig.Plug(emu::VelaWired());
-  (void)unit;
+  // A mouse whose values lie outside the page's lists: a sleep time of 10 and a response
+  // time of 2 are stored as the mouse reports them.
+  emu::MouseSettings mouse = emu::FactorySettings();
+  mouse.power = {10, 1, 0, 2};
+  mouse.lighting = {4, 0x3F};
+  rig.emu->SetSettings(unit, mouse);
   ASSERT_TRUE(rig.session->ReadMouseSettings(ReadMode::Full));
   const MouseInfo info = test::RigMouseInfo();
   KeyAssignment key;
@@ -629,7 +665,7 @@ TEST(ExchangeRoundTrip, DefaultAndReadBackProfilesIntoAFreshStore) {
   key.macro_value2 = 9;
   key.macro_desc = "Fire";
   ASSERT_NE(rig.db.SaveKeyAssignment(key), 0);
-  EXPECT_EQ(rig.Get("button_respondtime"), "2");  // the emulator's, outside the page's 4-20
+  EXPECT_EQ(rig.Get("button_respondtime"), "2");
 
   ModelDb source;  // a default profile of the same model
   ASSERT_TRUE(source.opened);
@@ -664,7 +700,8 @@ TEST(ExchangeRoundTrip, DefaultAndReadBackProfilesIntoAFreshStore) {
   // The read-back values themselves came through (not the defaults they replaced).
   EXPECT_EQ(test::One(fresh.path, "SELECT value FROM t_configdata WHERE profile = 2 AND key = 'button_respondtime'"), "2");
   EXPECT_EQ(test::One(fresh.path, "SELECT value FROM t_configdata WHERE profile = 2 AND key = 'sleep_light'"), "10");
-  EXPECT_EQ(test::One(fresh.path, "SELECT mode FROM t_light_data WHERE profile = 2 AND status = 1"), "4");
+  EXPECT_EQ(test::One(fresh.path, "SELECT mode, speed FROM t_light_data WHERE profile = 2 AND status = 1"), "4");
+  EXPECT_EQ(test::One(fresh.path, "SELECT speed FROM t_light_data WHERE profile = 2 AND status = 1"), "15");
 }
 
 }  // namespace
