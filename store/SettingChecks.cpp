@@ -97,9 +97,10 @@ int SensorFlagAfterReadBack(int stored, int readBits) {
 
 CheckedSetting CheckExchangeSetting(const std::string& key, const std::string& value,
                                     const SettingContext& c) {
-  const auto n = Number(value);
-  if (!n || std::to_string(*n) != value) return Refuse(key + ": \"" + value + "\" is not a whole number");
-  const long v = *n;
+  const base::WholeNumber n = base::ParseWholeNumber(value, -99999999, 999999999);
+  // Only the "%d" text of the number: no sign, blank or leading zero the store would keep.
+  if (!n || std::to_string(n.value) != value) return Refuse(key + ": \"" + value + "\" is not a whole number");
+  const long v = static_cast<long>(n.value);
   auto within = [&](long low, long high) {
     if (v < low || v > high) return Refuse(key + ": " + std::to_string(low) + " to " + std::to_string(high));
     return Ok(v);

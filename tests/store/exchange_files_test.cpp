@@ -13,6 +13,7 @@
 
 #include "device/DeviceDescription.h"
 #include "store/ExchangeFiles.h"
+#include "store/MacroEvents.h"
 #include "store/Profiles.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/device/SessionRig.h"
@@ -329,6 +330,29 @@ TEST(ExchangeSettings, AcceptedAsStoredNeverAdjusted) {
       EXPECT_EQ(r.value, c.value) << c.key;
     }
   }
+}
+
+// Event texts come from type and value alone, as the recorder names the keys.
+TEST(MacroEventTexts, RebuiltFromTypeAndValue) {
+  struct Case { int type; int value; std::string text; };
+  const Case cases[] = {
+      {1, 0, "0 ms"},
+      {1, 31000, "31000 ms"},
+      {2, 65, std::string(kDown) + "A"},
+      {3, 38, std::string(kUp) + "Up"},
+      {2, 104, std::string(kDown) + "Num 8"},
+      {2, 108, std::string(kDown) + "Num Enter"},
+      {3, 137, std::string(kUp) + "\xEF\xBF\xA5"},
+      {2, 161, std::string(kDown) + "RShift"},
+      {2, 7, std::string(kDown) + "7"},  // a code no key has
+      {4, 1, std::string(kDown) + "LB"},
+      {5, 2, std::string(kUp) + "RB"},
+      {4, 4, std::string(kDown) + "MB"},
+      {5, 8, std::string(kUp) + "Backward"},
+      {4, 16, std::string(kDown) + "Forward"},
+      {9, 1, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MacroEventText(c.type, c.value), c.text) << c.type << " " << c.value;
 }
 
 TEST(ProfileNames, FromTheFileName) {
