@@ -663,6 +663,22 @@ TEST_F(ExchangeFiles, FailedWritesKeepTheOldFile) {
   EXPECT_EQ(names, (std::vector<std::string>{"db", "old.xml", "plain"}));
 }
 
+// Reads that fail spoil no file and imports that cannot store say so.
+TEST_F(ExchangeFiles, ClosedDatabaseWritesNoFileAndStoresNothing) {
+  const int fire = AddFire();
+  ASSERT_TRUE(Write("fire.xml", OneMacro(kPlay, "<item type=\"2\" value=\"65\"/>")));
+  ASSERT_TRUE(Write("Gaming.xml", "<profile/>"));
+  ASSERT_TRUE(db().CloseDevice());
+  EXPECT_FALSE(ExportMacroFile(db(), fire, "Fire", File("one.xml")));
+  EXPECT_FALSE(ExportMacroListFile(db(), File("list.xml")));
+  EXPECT_FALSE(ExportProfileFile(db(), 1, "Profile", true, File("profile.xml")));
+  for (const char* name : {"one.xml", "list.xml", "profile.xml"}) EXPECT_FALSE(m_.folder.Exists(name)) << name;
+  EXPECT_EQ(ImportMacroFile(db(), File("fire.xml")).reason, ImportFailure::kDatabase);
+  EXPECT_EQ(ImportProfileFile(db(), File("Gaming.xml"), Target(1)).reason, ImportFailure::kDatabase);
+  EXPECT_EQ(test::One(m_.path, "SELECT count(*) FROM t_macro_data"), "1");
+  EXPECT_EQ(test::One(m_.path, "SELECT name FROM t_profile_data WHERE profile = 1"), "Profile 1");
+}
+
 // A default profile and a profile read back from the emulated mouse, exported and imported
 // into a fresh store, give the same rows there.
 TEST(ExchangeRoundTrip, DefaultAndReadBackProfilesIntoAFreshStore) {
