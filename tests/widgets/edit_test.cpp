@@ -418,5 +418,32 @@ TEST_F(EditTest, DrawsLightTextTipSelectionAndCaret) {
   EXPECT_FALSE(Native::IsTextInputActive());
 }
 
+TEST_F(EditTest, AnOpenFieldInAScrolledPanelTakesKeysBeforeTheHoveredControl) {
+  auto* panel = Add<MPanel>(*d, 30u, CRect(0, 60, 400, 200), 1);
+  auto* inner = new MEdit(panel, 31, CRect(20, 220, 220, 256), "", 1, 1);
+  panel->AddControl(inner);
+  inner->SetManager(&d->GetPaintManager());
+  inner->InitControl(&d->GetPaintManager());
+  auto* probe = Add<Probe>(*d, 32u, CRect(300, 10, 390, 50));
+  panel->SetRect(CRect(0, 60, 400, 200));
+  panel->GetScrollVertical()->SetScrollFinalPos();
+  const int offset = panel->GetOffsetY();
+  ASSERT_GT(offset, 0);
+  Click(*d, CPoint(100, 238 - offset));
+  ASSERT_TRUE(inner->IsEditFocused());
+  // The caret sits where the field is drawn, through the panel's scroll offset.
+  EXPECT_EQ(d->GetPaintManager().GetCaretRect().top / 10, (220 - offset + 6) / 10);
+  Move(*d, CPoint(340, 30));  // the probe is hovered now
+  Type("abc");
+  Key(kScanLeft);
+  Key(kScanBackspace);
+  EXPECT_EQ(inner->GetTitle(), "ac");
+  EXPECT_EQ(probe->keys, 0);
+  Key(kScanEnter);
+  EXPECT_FALSE(inner->IsEditFocused());
+  Key(kScanLeft);
+  EXPECT_EQ(probe->keys, 1);  // closed, keys go the usual way again
+}
+
 }  // namespace
 }  // namespace wtest
