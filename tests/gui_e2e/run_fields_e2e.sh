@@ -1,6 +1,7 @@
 #!/bin/bash
 # lumet-fields under Xvfb: a choice in a combo list, a list closed by a click elsewhere, text
-# typed, copied and pasted between two fields, cards clicked and added.
+# typed, copied and pasted between two fields, a check group, steppers at their bounds, cards
+# clicked and added.
 # Usage: run_fields_e2e.sh <lumet-fields> <screenshot dir>
 set -u
 app=$1
@@ -98,6 +99,29 @@ sleep 0.8
 expect "typed into the name field" "$(value edit401)" "Tavrick Grüße"
 expect "pasted into the second field" "$(value edit402)" "Tavrick Grüße"
 expect "one close code per field" "$(grep -c '^note 401 29 ' "$state"),$(grep -c '^note 402 29 ' "$state")" "1,1"
+
+# The check group in the panel below (its top at client y 290): the buttons at (30, 324) and
+# (180, 324), 140 x 32, the group combo at (330, 324)-(530, 356).
+xdotool mousemove 430 440 click 1
+sleep 0.7
+expect "the group combo takes the check from the button" "$(value check501),$(value check503)" "0,1"
+expect "and opens its list" "$(list_open)" open
+xdotool mousemove 350 440 click 1
+sleep 0.7
+expect "a click on the other button takes the check back" "$(value check502),$(value check503)" "1,0"
+
+# Steppers at (30, 404), (170, 404), (310, 404), 110 x 28: + at the left, - at the right.
+xdotool mousemove 139 518 click 1
+sleep 0.5
+xdotool mousemove 139 518 click 1
+sleep 0.5
+expect "+ stops at 20" "$(value stepper601)" 20
+expect "one change notified" "$(grep -c '^note 601 2 ' "$state")" 1
+xdotool mousemove 370 518 click 1
+sleep 0.5
+expect "- stops at 1" "$(value stepper602)" 1
+expect "nothing notified" "$(grep -c '^note 602 ' "$state")" 0
+shot choices-steppers
 
 # --- Devices. Two cards: Vela (15, 20)-(490, 490) and Kestrel (510, 20)-(985, 490) inside the
 # list at (10, 48) of the client.

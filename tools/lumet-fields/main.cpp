@@ -2,7 +2,8 @@
 //   Devices: one to four cards (every battery band, charging, USB and 2.4G), the battery gauge
 //            and the caption of the selected card, and buttons that change them.
 //   Choices: combo boxes (20 items, short, disabled), text fields (tip, password, number-only,
-//            disabled, a second field to paste into).
+//            disabled, a second field to paste into), a check group of two MButton2 and an
+//            MComboBox2, and the steppers (0-20, 1-20, 4-20).
 // Every notification is logged to the state file (written at once and at exit) with the
 // texts and selections, so end-to-end tests read what happened.
 //
@@ -16,9 +17,13 @@
 
 #include "platform/gui/Native.h"
 #include "widgets/controls/DeviceList.h"
+#include "widgets/controls/MButton.h"
 #include "widgets/controls/MComboBox.h"
+#include "widgets/controls/MComboBox2.h"
 #include "widgets/controls/MEdit.h"
+#include "widgets/controls/NumberEdit.h"
 #include "widgets/core/MDialog.h"
+#include "widgets/core/MPanel.h"
 #include "widgets/core/Manager.h"
 #include "widgets/core/MenuWnd.h"
 
@@ -30,6 +35,9 @@ constexpr unsigned kCards = 57, kGauge = 43, kCaption = 44;
 constexpr unsigned kAddCard = 201, kRemoveCard = 202, kBattery = 203, kCharging = 204, kLink = 205, kOffline = 206;
 constexpr unsigned kComboLong = 301, kComboShort = 302, kComboDisabled = 303;
 constexpr unsigned kEditName = 401, kEditPaste = 402, kEditPassword = 403, kEditNumber = 404, kEditDisabled = 405;
+constexpr unsigned kGroupLeft = 501, kGroupRight = 502, kGroupCombo = 503;
+constexpr UINT kStateTimer = 9001;
+constexpr unsigned kStepper = 601, kStepper2 = 602, kStepperRanged = 603;
 
 struct Card {
   const char* name;
@@ -52,6 +60,14 @@ class FieldsDialog : public MDialog {
     else
       BuildDevices();
     WriteState();
+    // Some changes notify nothing (a list opened, a check taken by the group): the state file
+    // follows them too.
+    Native::SetTimer(m_hwnd, kStateTimer, 150);
+  }
+
+  void OnTimer(UINT id) override {
+    if (id == kStateTimer) WriteState();
+    MDialog::OnTimer(id);
   }
 
   long OnMessage(unsigned id, unsigned code, unsigned long wParam, long lParam) override {
@@ -91,6 +107,11 @@ class FieldsDialog : public MDialog {
   template <class T>
   T* Make(const char* cls, unsigned id, CRect r, const char* title = "", int enabled = 1) {
     return dynamic_cast<T*>(CreateControl(cls, id, r, title, 1, enabled));
+  }
+  // Steppers and the group combo live in panels only: they are made by the panel's factory.
+  template <class T>
+  T* MakeInPanel(const char* cls, unsigned id, CRect r, const char* title = "") {
+    return m_panel ? dynamic_cast<T*>(m_panel->CreateControl(cls, id, r, title, 1, 1)) : nullptr;
   }
 
   // --- Devices -------------------------------------------------------------------------------
@@ -235,6 +256,37 @@ class FieldsDialog : public MDialog {
       m_edits[3]->SetLimitText(5);
       m_edits[4]->SetEditText("Read only here");
     }
+
+    m_panel = new MPanel(this, 700, CRect(0, 290, 1000, 460), 1);
+    m_pm.AddControl(m_panel);
+    m_panel->InitControl(&m_pm);
+    // A check group of two buttons and a combo box: choosing one unchecks the others.
+    Label(5, CRect(30, 300, 500, 320), "Button function (one of three)", 0xFF9FB3B0);
+    const char* names[] = {"Left click", "Right click"};
+    for (unsigned i = 0; i < 2; ++i) {
+      auto* b = MakeInPanel<MButton2>("MButton2", kGroupLeft + i, CRect(30 + 150 * static_cast<int>(i), 324, 170 + 150 * static_cast<int>(i), 356), names[i]);
+      if (!b) continue;
+      b->SetTitle(names[i]);
+      b->SetImage("img_button2.png", 4);
+      m_group.push_back(b);
+    }
+    m_groupCombo = MakeInPanel<MComboBox2>("MComboBox2", kGroupCombo, CRect(330, 324, 530, 356));
+    if (m_groupCombo) {
+      m_groupCombo->SetImage("img_combobox.png", 4);
+      for (int i = 1; i <= 3; ++i) m_groupCombo->AddItem("Macro " + std::to_string(i), i);
+      m_groupCombo->SetCurSel(0);
+    }
+    if (!m_group.empty()) m_group[0]->SetCheck(1);
+
+    // Steppers: 0-20 from 19, 1-20 from 1, 4-20 from 4.
+    Label(6, CRect(30, 380, 600, 400), "Steppers: 0-20, 1-20, 4-20", 0xFF9FB3B0);
+    m_steppers = {MakeInPanel<NumberEdit>("NumberEdit", kStepper, CRect(30, 404, 140, 432)),
+                  MakeInPanel<NumberEdit2>("NumberEdit2", kStepper2, CRect(170, 404, 280, 432)),
+                  MakeInPanel<NumberEdit>("NumberEdit", kStepperRanged, CRect(310, 404, 420, 432))};
+    const char* starts[] = {"19", "1", "4"};
+    for (size_t i = 0; i < m_steppers.size(); ++i)
+      if (m_steppers[i]) m_steppers[i]->SetEditText(starts[i]);
+    if (m_steppers[2]) m_steppers[2]->SetRange(4, 20);
   }
 
   void OnChoices(unsigned, unsigned) {}
@@ -252,6 +304,10 @@ class FieldsDialog : public MDialog {
     for (MComboBox* c : {m_long, m_short, m_disabled})
       if (c) out << "combo" << c->GetControlID() << "=" << c->GetCurSel() << " " << c->GetTitle() << "\n";
     for (MEdit* e : m_edits) out << "edit" << e->GetControlID() << "=" << e->GetEditText() << "\n";
+    for (MButton2* b : m_group) out << "check" << b->GetControlID() << "=" << b->GetCheck() << "\n";
+    if (m_groupCombo) out << "check" << kGroupCombo << "=" << m_groupCombo->GetCheck() << "\n";
+    for (NumberEdit* n : m_steppers)
+      if (n) out << "stepper" << n->GetControlID() << "=" << n->GetEditText() << "\n";
     for (const std::string& line : m_log) out << line << "\n";
   }
 
@@ -267,6 +323,10 @@ class FieldsDialog : public MDialog {
   bool m_offline = false;
   MComboBox *m_long = nullptr, *m_short = nullptr, *m_disabled = nullptr;
   std::vector<MEdit*> m_edits;
+  std::vector<MButton2*> m_group;
+  MComboBox2* m_groupCombo = nullptr;
+  MPanel* m_panel = nullptr;
+  std::vector<NumberEdit*> m_steppers;
 };
 
 }  // namespace
