@@ -46,6 +46,8 @@ pixel() {
 shot() { import -window root "$shots/lumet-gallery-$1.png"; }
 expect() { if [ "$2" = "$3" ]; then echo "ok: $1 ($2)"; else echo "FAIL: $1: got '$2', want '$3'"; fail=1; fi; }
 differs() { if [ "$2" != "$3" ]; then echo "ok: $1 ($2 -> $3)"; else echo "FAIL: $1: stayed $2"; fail=1; fi; }
+# A chord held long enough for a loaded machine: Ctrl is down before the key arrives.
+chord() { xdotool keydown ctrl; sleep 0.2; xdotool key "$1"; sleep 0.2; xdotool keyup ctrl; sleep 0.3; }
 value() { grep "^$1=" "$state" | head -1 | cut -d= -f2-; }
 notes() { grep -c "^note $1 " "$state"; }
 list_open() { xdotool search --onlyvisible --name '^ComboWnd$' >/dev/null 2>&1 && echo open || echo closed; }
@@ -85,14 +87,14 @@ sleep 0.5
 # Characters outside the keymap are typed through a remapped key: slowly enough for it.
 xdotool type --delay 150 'Tavrick Grüße'
 sleep 0.5
-xdotool key ctrl+a
+chord a
 sleep 0.3
 shot choices-editing
-xdotool key ctrl+c
+chord c
 sleep 0.8
 xdotool mousemove 610 278 click 1
 sleep 0.8
-xdotool key ctrl+v
+chord v
 sleep 1
 xdotool key Return
 sleep 0.8

@@ -295,7 +295,14 @@ class FieldsDialog : public MDialog {
 
   void WriteState() {
     if (m_stateFile.empty()) return;
-    std::ofstream out(m_stateFile, std::ios::trunc);
+    // Written beside the file and renamed over it: a reader never sees a half-written file.
+    const std::string temporary = m_stateFile + ".new";
+    WriteStateTo(temporary);
+    std::rename(temporary.c_str(), m_stateFile.c_str());
+  }
+
+  void WriteStateTo(const std::string& path) {
+    std::ofstream out(path, std::ios::trunc);
     out << "page=" << m_page << "\n";
     if (m_cards) {
       out << "cards=" << m_cards->GetOnlineDevCount() << "\n";
