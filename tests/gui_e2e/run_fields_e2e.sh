@@ -37,7 +37,10 @@ start_app() {
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$app" --page "$1" --state-file "$state" \
     --x 100 --y 100 --exit-after 60000 &
   app_pid=$!
-  for _ in $(seq 100); do xdotool search --name '^Lumet Fields$' >/dev/null 2>&1 && break; sleep 0.1; done
+  # The page writes its state file as it is built; on a loaded machine that can take a while.
+  for _ in $(seq 200); do [ -s "$state" ] && break; sleep 0.1; done
+  [ -s "$state" ] || { echo "FAIL: lumet-fields --page $1 did not start"; fail=1; }
+  for _ in $(seq 100); do xdotool search --onlyvisible --name '^Lumet Fields$' >/dev/null 2>&1 && break; sleep 0.1; done
   sleep 1
 }
 pixel() {
