@@ -38,3 +38,7 @@ add_test(NAME startup_report_explains COMMAND Tavrick --emulate)
 set_tests_properties(startup_report_explains PROPERTIES
   ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/startup-report-test/data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/startup-report-test/config;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/startup-report-test/state"
   PASS_REGULAR_EXPRESSION "picture [^\n]*/skins/theme1/device/vela.png\\).*receiver, device id \"\", device type 0[^\n]*\n  \\(a receiver is not asked for its mouse while a wired mouse is present")
+
+# The layer check: fails on any include against the layers (cmake/CheckLayers.cmake).
+add_test(NAME layers COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
+set_tests_properties(layers PROPERTIES LABELS layers)
