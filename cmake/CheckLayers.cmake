@@ -22,7 +22,6 @@ set(known_exceptions
   "store/StoreTexts.cpp -> app"
   "platform/system/Folders.cpp -> widgets"
   "platform/system/HotplugMonitor.h -> device"
-  "store/SettingsDatabase.cpp -> device"
   "device/FirmwareUpdate.h -> update"
   "device/FirmwareUpdate.cpp -> update"
   "device/UiHooks.h -> update"

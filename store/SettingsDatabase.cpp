@@ -12,7 +12,7 @@
 #include "base/Number.h"
 #include "base/Trace.h"
 #include <sqlite3.h>
-#include "device/DeviceDescription.h"
+#include "store/MouseDefaults.h"
 #include "store/SettingsKeys.h"
 
 namespace tavrick {
