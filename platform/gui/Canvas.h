@@ -96,6 +96,24 @@ void SetLanguage(const std::string& tag);
 int UnknownGlyphs(const std::string& text, const Font& font);
 // The family of the font that shows the character at a byte offset.
 std::string FamilyAt(const std::string& text, const Font& font, size_t offset);
+
+// The shaped-layout cache behind drawing and measuring: keyed by text, face, size, style, the
+// layout flags of the format and the width (colour is applied when drawing), least recently
+// used dropped first, emptied when a font is registered.
+struct LayoutCacheStats {
+  size_t entries = 0;
+  size_t bytes = 0;  // the estimate of what the kept layouts hold
+  size_t hits = 0;
+  size_t misses = 0;
+  size_t limitBytes = 0;
+  size_t limitEntries = 0;
+};
+LayoutCacheStats GetLayoutCacheStats();
+// Bounds (defaults: 4 MiB by estimate, 4096 layouts); lowering them evicts at once.
+void SetLayoutCacheLimits(size_t bytes, size_t entries);
+void ClearLayoutCache();
+// The estimate one cached layout of the text counts against the bound.
+size_t LayoutCost(const std::string& text);
 }  // namespace Text
 
 // Private fonts, made available to every text call of the process.

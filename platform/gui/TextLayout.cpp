@@ -8,9 +8,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <unordered_map>
 
 #include "base/Trace.h"
 #include "platform/gui/Canvas.h"
@@ -110,28 +113,182 @@ PangoLayout* NewMeasureLayout() {
   return pango_layout_new(MeasureContext());
 }
 
+PangoContext* DrawContext() {
+  // One drawing context over the process font map, brought to each cairo context's transform
+  // before use; layouts made on it notice a changed transform by the context's serial.
+  static PangoContext* ctx = [] {
+    PangoContext* c = pango_font_map_create_context(FontMap());
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(c, o);
+    cairo_font_options_destroy(o);
+    return c;
+  }();
+  return ctx;
+}
+
+// Shaped layouts, most recently used first. Shaping is nearly all the cost of drawing a
+// control's text, and a repaint draws the same few texts again and again; the colour is
+// applied when drawing, so it is no part of the key. Bounded by an estimate of the memory the
+// layouts hold, and emptied when a font is registered (a family may then resolve otherwise).
+// Every use is under TextLock.
+class LayoutCache {
+ public:
+  struct Key {
+    std::string text;
+    std::string face;
+    int size, style;
+    UINT format;
+    int width;
+    bool draw;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      size_t h = std::hash<std::string>()(k.text);
+      auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+      mix(std::hash<std::string>()(k.face));
+      mix(static_cast<size_t>(k.size) * 31 + static_cast<size_t>(k.style));
+      mix(k.format);
+      mix(static_cast<size_t>(k.width) * 2 + (k.draw ? 1 : 0));
+      return h;
+    }
+  };
+
+  // A layout configured for the key, owned by the cache; valid until the next call.
+  PangoLayout* Get(const std::string& text, const Font& font, UINT format, int width, bool draw) {
+    // Only the flags that change the layout tell layouts apart.
+    format &= DT_SINGLELINE | DT_WORDBREAK | DT_CENTER | DT_RIGHT | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS |
+              DT_PATH_ELLIPSIS;
+    // A changed language marks the context changed, and pango lays the kept layouts out again.
+    ApplyLanguage(draw ? DrawContext() : MeasureContext());
+    Key key{text, font.face, font.pixelSize, font.style, format, width > 0 ? width : -1, draw};
+    auto it = index_.find(key);
+    if (it != index_.end()) {
+      ++stats_.hits;
+      order_.splice(order_.begin(), order_, it->second);
+      return it->second->layout;
+    }
+    ++stats_.misses;
+    PangoLayout* layout = pango_layout_new(draw ? DrawContext() : MeasureContext());
+    Configure(layout, text, font, format, width);
+    const size_t cost = Cost(text);
+    if (cost > limitBytes_) {
+      // Too big to keep: handed out once, freed on the next call.
+      if (oversized_) g_object_unref(oversized_);
+      oversized_ = layout;
+      return layout;
+    }
+    order_.push_front(Entry{key, layout, cost});
+    index_.emplace(std::move(key), order_.begin());
+    stats_.bytes += cost;
+    while (stats_.bytes > limitBytes_ || order_.size() > limitEntries_) Evict();
+    stats_.entries = order_.size();
+    return layout;
+  }
+
+  void Clear() {
+    while (!order_.empty()) Evict();
+    stats_.entries = 0;
+  }
+
+  void SetLimits(size_t bytes, size_t entries) {
+    limitBytes_ = bytes;
+    limitEntries_ = entries;
+    while (!order_.empty() && (stats_.bytes > limitBytes_ || order_.size() > limitEntries_)) Evict();
+    stats_.entries = order_.size();
+  }
+
+  Text::LayoutCacheStats Stats() const {
+    Text::LayoutCacheStats s = stats_;
+    s.limitBytes = limitBytes_;
+    s.limitEntries = limitEntries_;
+    return s;
+  }
+
+  // What a layout of the text holds, about: the object, its line and run lists, and per byte
+  // the glyph, its position and the log attributes.
+  static size_t Cost(const std::string& text) { return 1024 + 64 * text.size(); }
+
+ private:
+  struct Entry {
+    Key key;
+    PangoLayout* layout;
+    size_t cost;
+  };
+  void Evict() {
+    Entry& last = order_.back();
+    index_.erase(last.key);
+    stats_.bytes -= last.cost;
+    g_object_unref(last.layout);
+    order_.pop_back();
+  }
+
+  std::list<Entry> order_;
+  std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
+  PangoLayout* oversized_ = nullptr;
+  Text::LayoutCacheStats stats_;
+  size_t limitBytes_ = 4u << 20;
+  size_t limitEntries_ = 4096;
+};
+
+LayoutCache& Layouts() {
+  static LayoutCache* cache = new LayoutCache();  // lives as long as the font map it uses
+  return *cache;
+}
+
+// Line heights per font, dropped with the layouts.
+std::map<std::tuple<std::string, int, int>, double>& LineHeights() {
+  static std::map<std::tuple<std::string, int, int>, double> heights;
+  return heights;
+}
+
+void FontsChanged() {
+  Layouts().Clear();
+  LineHeights().clear();
+}
+
 }  // namespace
 
 namespace Text {
 
+LayoutCacheStats GetLayoutCacheStats() {
+  std::lock_guard<std::recursive_mutex> lock(TextLock());
+  return Layouts().Stats();
+}
+
+void SetLayoutCacheLimits(size_t bytes, size_t entries) {
+  std::lock_guard<std::recursive_mutex> lock(TextLock());
+  Layouts().SetLimits(bytes, entries);
+}
+
+void ClearLayoutCache() {
+  std::lock_guard<std::recursive_mutex> lock(TextLock());
+  FontsChanged();
+}
+
+size_t LayoutCost(const std::string& text) { return LayoutCache::Cost(text); }
+
 CSize Measure(const std::string& text, const Font& font, UINT format, int maxWidth) {
   std::lock_guard<std::recursive_mutex> lock(TextLock());
-  PangoLayout* layout = NewMeasureLayout();
-  Configure(layout, text, font, format, maxWidth);
+  PangoLayout* layout = Layouts().Get(text, font, format, maxWidth, false);
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);
-  g_object_unref(layout);
   return {static_cast<int>(std::ceil(logical.width / static_cast<double>(PANGO_SCALE))),
           static_cast<int>(std::ceil(logical.height / static_cast<double>(PANGO_SCALE)))};
 }
 
 double LineHeight(const Font& font) {
   std::lock_guard<std::recursive_mutex> lock(TextLock());
+  const auto key = std::make_tuple(font.face, font.pixelSize, font.style);
+  auto known = LineHeights().find(key);
+  if (known != LineHeights().end()) return known->second;
   PangoFontMetrics* m = pango_context_get_metrics(MeasureContext(), Describe(font), nullptr);
   double h = (pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / static_cast<double>(PANGO_SCALE);
   int spacing = pango_font_metrics_get_height(m);
   if (spacing > 0) h = spacing / static_cast<double>(PANGO_SCALE);
   pango_font_metrics_unref(m);
+  LineHeights()[key] = h;
   return h;
 }
 
@@ -168,6 +325,7 @@ int XAtOffset(const std::string& text, const Font& font, size_t offset) {
 
 void SetLanguage(const std::string& tag) {
   std::lock_guard<std::recursive_mutex> lock(TextLock());
+  if (LanguageTag() != tag) FontsChanged();
   LanguageTag() = tag;
 }
 
@@ -242,6 +400,7 @@ std::vector<std::string> AddFile(const std::string& path) {
   FcConfig* config = FcConfigGetCurrent();
   if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str()))) return {};
   pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(FontMap()));
+  FontsChanged();
   return families;
 }
 
@@ -294,24 +453,9 @@ int Canvas::DrawText(const std::string& text, CRect* rect, const Font& font, ARG
   if (!rect) return 0;
   std::lock_guard<std::recursive_mutex> lock(TextLock());
   bool calc = (format & DT_CALCRECT) != 0;
-  PangoLayout* layout = nullptr;
-  if (cr_ && !calc) {
-    // One drawing context over the process font map, brought to this cairo context's transform.
-    static PangoContext* drawContext = [] {
-      PangoContext* c = pango_font_map_create_context(FontMap());
-      cairo_font_options_t* o = cairo_font_options_create();
-      cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
-      pango_cairo_context_set_font_options(c, o);
-      cairo_font_options_destroy(o);
-      return c;
-    }();
-    pango_cairo_update_context(cr_, drawContext);
-    ApplyLanguage(drawContext);
-    layout = pango_layout_new(drawContext);
-  } else {
-    layout = NewMeasureLayout();
-  }
-  Configure(layout, text, font, format, rect->Width());
+  const bool drawing = cr_ && !calc;
+  if (drawing) pango_cairo_update_context(cr_, DrawContext());
+  PangoLayout* layout = Layouts().Get(text, font, format, rect->Width(), drawing);
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);
   int height = static_cast<int>(std::ceil(logical.height / static_cast<double>(PANGO_SCALE)));
@@ -319,11 +463,9 @@ int Canvas::DrawText(const std::string& text, CRect* rect, const Font& font, ARG
   if (calc) {
     rect->right = rect->left + width;
     rect->bottom = rect->top + height;
-    g_object_unref(layout);
     return height;
   }
   if (!cr_ || text.empty() || (color >> 24) == 0) {
-    g_object_unref(layout);
     return text.empty() ? 0 : height;
   }
   double y = rect->top;
@@ -345,7 +487,6 @@ int Canvas::DrawText(const std::string& text, CRect* rect, const Font& font, ARG
   cairo_move_to(cr_, std::round(x), std::round(y));
   pango_cairo_show_layout(cr_, layout);
   cairo_restore(cr_);
-  g_object_unref(layout);
   return height;
 }
 
