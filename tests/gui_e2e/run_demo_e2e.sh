@@ -87,18 +87,22 @@ done
 demo_pid=""
 if [ "$code" = 0 ]; then echo "ok: closed by its close button"; else echo "FAIL: exit code $code"; fail=1; fi
 
-# SIGTERM, SIGINT and SIGHUP end a running demo through its loop, with code 0.
-for sig in TERM INT HUP; do
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$demo" --x 100 --y 100 --exit-after 60000 &
-  demo_pid=$!
-  for _ in $(seq 200); do xdotool search --name '^Lumet Demo$' >/dev/null 2>&1 && break; sleep 0.1; done
-  kill -s "$sig" "$demo_pid"
+# A terminating signal ends a running demo through its loop, with code 0 (every signal of the
+# three, and the handler's view of them, is tested on a headless process in tests/gui).
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$demo" --x 100 --y 100 --exit-after 60000 &
+demo_pid=$!
+for _ in $(seq 200); do xdotool search --name '^Lumet Demo$' >/dev/null 2>&1 && break; sleep 0.1; done
+if kill -s TERM "$demo_pid" 2>/dev/null; then
   code=124
   for _ in $(seq 100); do
     if ! kill -0 "$demo_pid" 2>/dev/null; then wait "$demo_pid"; code=$?; break; fi
     sleep 0.1
   done
-  demo_pid=""
-  if [ "$code" = 0 ]; then echo "ok: SIG$sig ends it with code 0"; else echo "FAIL: SIG$sig gave exit code $code"; fail=1; fi
-done
+  if [ "$code" = 0 ]; then echo "ok: SIGTERM ends it with code 0"; else echo "FAIL: SIGTERM gave exit code $code"; fail=1; fi
+else
+  wait "$demo_pid"
+  echo "FAIL: the demo ended before the signal (exit code $?)"
+  fail=1
+fi
+demo_pid=""
 exit $fail
