@@ -11,9 +11,10 @@ for tool in Xvfb xdotool import convert; do
 done
 mkdir -p "$shots"
 
-# Xvfb picks a free display itself (-displayfd), so parallel tests never collide.
+# Xvfb picks a free display itself (-displayfd), so parallel tests never collide. -noreset: the
+# server must not restart when the first demo disconnects, or the next demo finds no display.
 dfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$dfile" >/dev/null 2>&1 &
 xvfb=$!
 display=""
 for _ in $(seq 100); do display=$(tr -dc 0-9 <"$dfile"); [ -n "$display" ] && break; sleep 0.1; done
