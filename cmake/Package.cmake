@@ -25,7 +25,26 @@ add_custom_command(OUTPUT ${TAVRICK_CHANGELOG_GZ}
   COMMAND sh -c "${GZIP_PROGRAM} -9nc '${TAVRICK_PACKAGING_DIR}/deb/changelog' > '${TAVRICK_CHANGELOG_GZ}'"
   DEPENDS ${TAVRICK_PACKAGING_DIR}/deb/changelog
   VERBATIM)
-add_custom_target(tavrick_desktop_files ALL DEPENDS ${icon_pngs} ${TAVRICK_CHANGELOG_GZ})
+# Manual pages made from the programs' own --help.
+set(man_pages)
+foreach(spec "Tavrick|tavrick|configures gaming mice" "tavrick-hid|tavrick-hid|shows the HID interfaces Tavrick sees and talks to the mice")
+  string(REPLACE "|" ";" spec "${spec}")
+  list(GET spec 0 target)
+  list(GET spec 1 name)
+  list(GET spec 2 summary)
+  set(page ${CMAKE_BINARY_DIR}/packaging/man/${name}.1.gz)
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DNAME=${name} "-DSUMMARY=${summary}"
+            -DVERSION=${PROJECT_VERSION} -DGZIP=${GZIP_PROGRAM} -DOUT=${page}
+            -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+    DEPENDS ${target} ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+    COMMENT "Writing the manual page of ${name}"
+    VERBATIM)
+  list(APPEND man_pages ${page})
+endforeach()
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+add_custom_target(tavrick_desktop_files ALL DEPENDS ${icon_pngs} ${TAVRICK_CHANGELOG_GZ} ${man_pages})
 
 install(FILES ${TAVRICK_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${TAVRICK_PACKAGING_DIR}/tavrick.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -72,8 +91,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tavrick.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Open Sans comes in the program's own font folder; the other scripts of the language files
-# come from these system fonts through fontconfig's fallback.
+# Open Sans in the program's font folder links to fonts-open-sans's files under /usr; the other
+# scripts of the language files come from these system fonts through fontconfig's fallback.
+# The libraries' packages are found by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-open-sans")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, fonts-vlgothic, fonts-kacst-one, fonts-tlwg-loma-ttf")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_INSTALL_LIBDIR}/tavrick")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${TAVRICK_PACKAGING_DIR}/deb/postinst

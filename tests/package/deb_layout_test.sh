@@ -20,7 +20,7 @@ echo "checking $deb"
 info=$(dpkg-deb --field "$deb" Package Architecture Depends)
 echo "$info"
 echo "$info" | grep -q '^Package: tavrick$' || fail "package name"
-for lib in libc6 libsdl2-2.0-0 libsqlite3-0 libcurl4 libhidapi-hidraw0 libcairo2 libpango-1.0-0; do
+for lib in fonts-open-sans libc6 libsdl2-2.0-0 libsqlite3-0 libcurl4 libhidapi-hidraw0 libcairo2 libpango-1.0-0; do
   echo "$info" | grep '^Depends:' | grep -q "$lib" || fail "Depends lacks $lib"
 done
 # The fonts of the scripts Open Sans lacks (Chinese, Japanese, Korean, Arabic, Thai).
@@ -44,16 +44,17 @@ root=$root/fs
 outside=$(cd "$root" && find . \( -type f -o -type l \) | grep -v \
   -e '^\./usr/bin/' -e '^\./usr/lib/tavrick/' -e '^\./usr/lib/udev/rules\.d/' \
   -e '^\./usr/share/applications/' -e '^\./usr/share/icons/hicolor/' \
-  -e '^\./usr/share/metainfo/' -e '^\./usr/share/doc/tavrick/')
+  -e '^\./usr/share/metainfo/' -e '^\./usr/share/doc/tavrick/' -e '^\./usr/share/man/man1/')
 [ -z "$outside" ] || fail "files in unexpected places: $outside"
 
 for f in usr/lib/tavrick/Tavrick usr/lib/tavrick/tavrick-hid usr/lib/tavrick/libLumet.so.0 \
          usr/lib/tavrick/config.xml usr/lib/tavrick/device/vela.xml usr/lib/tavrick/device/kestrel.xml \
          usr/lib/tavrick/language/1033.lan usr/lib/tavrick/language/2052.lan \
-         usr/lib/tavrick/font/OpenSans-Semibold.ttf usr/lib/tavrick/skins/theme1/img_menu_bk.png \
+         usr/lib/tavrick/skins/theme1/img_menu_bk.png \
          usr/lib/udev/rules.d/70-tavrick.rules usr/share/applications/tavrick.desktop \
          usr/share/icons/hicolor/scalable/apps/tavrick.svg usr/share/metainfo/org.example.tavrick.metainfo.xml \
-         usr/share/doc/tavrick/copyright usr/share/doc/tavrick/changelog.gz; do
+         usr/share/doc/tavrick/copyright usr/share/doc/tavrick/changelog.gz \
+         usr/share/man/man1/tavrick.1.gz usr/share/man/man1/tavrick-hid.1.gz; do
   has "$f"
 done
 for link in tavrick tavrick-hid; do
@@ -62,6 +63,20 @@ for link in tavrick tavrick-hid; do
   [ -x "$root/usr/bin/$link" ] || fail "/usr/bin/$link does not lead to a program"
 done
 [ ! -e "$root/usr/lib/tavrick/libLumet.so" ] || fail "a development link of the private library"
+
+# The fonts the program loads from its folder are relative links to fonts-open-sans's files,
+# never copies of them.
+for font in OpenSans-Regular.ttf OpenSans-Semibold.ttf; do
+  link=$root/usr/lib/tavrick/font/$font
+  [ -L "$link" ] || fail "/usr/lib/tavrick/font/$font is no link"
+  target=$(readlink "$link")
+  case $target in /*) fail "$font links absolutely ($target)" ;; esac
+  resolved=$(cd "$(dirname "$link")" && realpath -m "$target")
+  [ "$resolved" = "$root/usr/share/fonts/truetype/open-sans/$font" ] || fail "$font links to $resolved"
+  [ -f "/usr/share/fonts/truetype/open-sans/$font" ] || fail "fonts-open-sans has no $font"
+done
+copies=$(find "$root" -type f -name '*.ttf')
+[ -z "$copies" ] || fail "font files copied into the package: $copies"
 
 # The rule: the logged-in user's access to each supported id, never a mode for everyone.
 rule=$root/usr/lib/udev/rules.d/70-tavrick.rules
@@ -95,6 +110,9 @@ out=$(env -u LD_LIBRARY_PATH XDG_STATE_HOME="$root/state" "$root/usr/bin/tavrick
 echo "$out" | grep -q '1209 0001.*settings *yes' || fail "tavrick-hid from the package: $out"
 out=$(env -u LD_LIBRARY_PATH "$root/usr/bin/tavrick" --version 2>&1)
 echo "$out" | grep -q '^Tavrick ' || fail "tavrick --version from the package: $out"
+
+# The manual pages are the programs' --help.
+zcat "$root/usr/share/man/man1/tavrick-hid.1.gz" | grep -q -- '--update-firmware' || fail "tavrick-hid(1) lacks the options"
 
 lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 

@@ -25,6 +25,12 @@ for f in share/applications/tavrick.desktop share/metainfo/org.example.tavrick.m
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
 
+# Another prefix gets copies of the fonts: the system's may not be there.
+for font in OpenSans-Regular.ttf OpenSans-Semibold.ttf; do
+  f=$prefix/lib/tavrick/font/$font
+  [ -f "$f" ] && [ ! -L "$f" ] || fail "$f is not a copy"
+done
+
 DESTDIR=$work/staged "$cmake" --install "$build" --prefix /usr >"$work/staged.out" 2>&1 || fail "staged install"
 grep -q "udevadm" "$work/staged.out" && fail "a staged install printed the note"
 [ -f "$work/staged/usr/lib/udev/rules.d/70-tavrick.rules" ] || fail "staged rule"
