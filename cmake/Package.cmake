@@ -34,7 +34,9 @@ foreach(spec "Tavrick|tavrick|configures gaming mice" "tavrick-hid|tavrick-hid|s
   list(GET spec 2 summary)
   set(page ${CMAKE_BINARY_DIR}/packaging/man/${name}.1.gz)
   add_custom_command(OUTPUT ${page}
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DNAME=${name} "-DSUMMARY=${summary}"
+    # A sanitizer build's leak report at exit would fail the step; --help is not what it checks.
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DNAME=${name} "-DSUMMARY=${summary}"
             -DVERSION=${PROJECT_VERSION} -DGZIP=${GZIP_PROGRAM} -DOUT=${page}
             -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
     DEPENDS ${target} ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
