@@ -1,0 +1,92 @@
+#pragma once
+// The main window's pages plug in by name. A page is built into the containers the main
+// window made for it, lays itself out, handles the control ids of its range, re-reads its
+// texts on a language change, refreshes from the database after a device read, applies a
+// mouse's description and gives up its pop-ups when asked. It registers itself in its own
+// .cpp:
+//
+//   TAVRICK_REGISTER_PAGE("dpi", 109, 149, DpiPage);
+//
+// A name that no page registered gets a placeholder page from the main window. Everything
+// here runs on the UI thread.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/DeviceCatalogue.h"
+#include "platform/gui/Types.h"
+
+namespace DUI {
+class MDialog;
+class MControl;
+}  // namespace DUI
+
+namespace tavrick {
+class MouseSession;
+}
+
+namespace tavrick::ui {
+
+// What a page gets to build itself with.
+struct PageContext {
+  DUI::MDialog* dialog = nullptr;             // owns every widget the page creates
+  std::vector<DUI::MControl*> containers;     // the page's containers, in slot order
+  MouseSession* session = nullptr;            // read on the UI thread only through copies
+  std::function<void(int)> queue_command;     // runs work on the device worker
+  std::function<std::string(int)> text;       // interface text by number
+};
+
+class Page {
+ public:
+  virtual ~Page() = default;
+  virtual void Build(PageContext& context) = 0;
+  virtual void Layout(const DUI::CRect& rect, double scale) = 0;
+  // True when the page handled the id.
+  virtual bool OnControl(int id, int code, DUI::WPARAM wParam, DUI::LPARAM lParam) = 0;
+  virtual void ApplyTexts() = 0;
+  virtual void Refresh() = 0;
+  virtual void ApplyDescription(const MainWindowDescription& description) = 0;
+  virtual void OnRawKeyboard(DUI::LPARAM lParam) { (void)lParam; }
+  virtual void Dismiss() {}
+};
+
+// One page place of the main window: its name, container ids, control-id range and tab.
+struct PageSlot {
+  const char* name;
+  std::vector<int> containers;
+  int first_id;
+  int last_id;
+  int tab_item;   // the tab item that shows it (0: none, the settings button shows it)
+  int tab_text;   // its caption text number
+};
+
+// The six places, in tab order, then the application settings page.
+const std::vector<PageSlot>& PageSlots();
+const PageSlot* FindPageSlot(const std::string& name);
+
+using PageFactory = std::function<std::unique_ptr<Page>()>;
+
+// Registers a page for a slot. False (and a trace line) for an unknown name, an id range
+// other than the slot's, or a second registration of the name.
+bool RegisterPage(const std::string& name, int first_id, int last_id, PageFactory factory);
+// A new page of that name, or null when none is registered.
+std::unique_ptr<Page> CreateRegisteredPage(const std::string& name);
+
+// Who handles a control id of the main window: the frame first, then the ids that are
+// accepted and do nothing, then the page whose range holds it, else nobody.
+struct Route {
+  enum class Kind { Frame, Accepted, Page, NotHandled };
+  Kind kind = Kind::NotHandled;
+  const char* page = nullptr;  // for Kind::Page
+};
+Route RouteControl(int id);
+
+}  // namespace tavrick::ui
+
+#define TAVRICK_PAGE_CONCAT2(a, b) a##b
+#define TAVRICK_PAGE_CONCAT(a, b) TAVRICK_PAGE_CONCAT2(a, b)
+#define TAVRICK_REGISTER_PAGE(name, first_id, last_id, Class)                                  \
+  static const bool TAVRICK_PAGE_CONCAT(tavrick_page_registered_, __LINE__) =                 \
+      ::tavrick::ui::RegisterPage(name, first_id, last_id,                                     \
+                                  [] { return std::unique_ptr<::tavrick::ui::Page>(new Class); })
