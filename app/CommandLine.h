@@ -10,6 +10,10 @@ struct CommandLine {
   bool version = false;
   bool emulate = false;  // plug emulated devices in next to any real ones
   bool emulate_fresh = false;  // "--emulate=fresh": the emulated mice start at their factory state
+  std::string emulate_units;    // "--emulate=vela-wired,kestrel-wired"; empty: all
+  std::string emulate_control;  // a FIFO of emulator commands
+  std::string emulate_log;      // a file for every emulated report in hex
+  std::vector<std::string> errors;  // options given wrongly (a missing value)
   bool hide = false;     // "-hide": start with the window hidden
   bool autorun = false;  // "-autorun": started by the desktop session at log-in
   std::vector<std::string> unknown;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/Language.h"
 #include "device/DeviceManager.h"
 #include "device/EmulatorBackend.h"
+#include "device/EmulatorControl.h"
 #include "platform/system/Folders.h"
 #include "platform/system/SettingsFile.h"
 #include "widgets/core/Manager.h"
@@ -109,6 +111,25 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (const auto& a : cl.unknown) std::fprintf(stderr, "Tavrick: ignoring unknown option %s\n", a.c_str());
+  for (const auto& e : cl.errors) std::fprintf(stderr, "Tavrick: %s\n", e.c_str());
+  if (!cl.errors.empty()) return 2;
+  std::vector<std::string> units;
+  if (cl.emulate) {
+    std::string wrong;
+    if (!tavrick::ParseEmulatedUnits(cl.emulate_units, &units, &wrong)) {
+      std::fprintf(stderr, "Tavrick: --emulate: unknown or repeated unit \"%s\"\n", wrong.c_str());
+      return 2;
+    }
+  }
+  tavrick::EmulationLog emulation_log;
+  std::function<void(const std::string&)> log_line;
+  if (!cl.emulate_log.empty()) {
+    if (!emulation_log.Open(cl.emulate_log)) {
+      std::fprintf(stderr, "Tavrick: --emulate-log: cannot append to %s\n", cl.emulate_log.c_str());
+      return 2;
+    }
+    log_line = [&emulation_log](const std::string& line) { emulation_log.Line(line); };
+  }
 
   std::printf("Tavrick %s: start-up check. The main window is not built yet; this run reads the\n"
               "configuration and the language as start-up does, prints what it found, and ends.\n\n",
@@ -154,15 +175,24 @@ int main(int argc, char** argv) {
   printer.PrintSoftware();
   // The device scan the main window runs when it starts: register every supported variant,
   // then open and identify what is plugged in.
-  tavrick::InstallProcessBackend(cl.emulate, cl.emulate_fresh ? tavrick::EmulatorMemory::Fresh
-                                                               : tavrick::EmulatorMemory::Kept);
+  tavrick::EmulatorControl emulator_control(tavrick::ProcessEmulator(), log_line);
+  if (cl.emulate) {
+    emulator_control.PlugAll(units, cl.emulate_fresh ? tavrick::EmulatorMemory::Fresh : tavrick::EmulatorMemory::Kept);
+    tavrick::DeviceManager::SetProcessBackend(tavrick::CreateEmulatingBackend(tavrick::ProcessEmulator(), log_line));
+    if (!cl.emulate_control.empty() && !emulator_control.StartFifo(cl.emulate_control)) {
+      std::fprintf(stderr, "Tavrick: --emulate-control: %s is not a FIFO we can open\n", cl.emulate_control.c_str());
+      return 2;
+    }
+  } else {
+    tavrick::InstallProcessBackend(false);
+  }
   tavrick::DeviceManager& devices = tavrick::DeviceManager::Instance();
   for (const auto& v : printer.variants) {
     devices.AddSupportedDevice(static_cast<int>(v.vid), static_cast<int>(v.pid), "", v.device_type, v.mode, v.dev_id);
   }
   devices.Rebuild();
   const auto records = devices.Records();
-  std::printf("Devices found%s:", cl.emulate ? " (with the emulated mouse and receiver)" : "");
+  std::printf("Devices found%s:", cl.emulate ? " (with the emulated mice)" : "");
   if (records.empty()) std::printf(" none%s", cl.emulate ? "" : " (try --emulate)");
   std::printf("\n");
   for (const auto& r : records) {
