@@ -195,19 +195,20 @@ int main(int argc, char** argv) {
   std::printf("Devices found%s:", cl.emulate ? " (with the emulated mice)" : "");
   if (records.empty()) std::printf(" none%s", cl.emulate ? "" : " (try --emulate)");
   std::printf("\n");
+  bool wired = false;
+  for (const auto& r : records) wired = wired || (r.connection_mode == tavrick::kModeWired && r.open);
+  bool explained = false;
   for (const auto& r : records) {
     std::printf("  [%d] %s:%s %s, device id \"%s\", device type %d, firmware %X, %s  %s\n", r.index,
                 HexId(r.vendor_id).c_str(), HexId(r.product_id).c_str(), ModeName(r.connection_mode),
                 r.device_id.c_str(), r.device_type, static_cast<unsigned>(r.firmware_version),
-                r.state > 0 ? "online" : "link down", r.path.c_str());
-  }
-  bool wired = false;
-  for (const auto& r : records) wired = wired || r.connection_mode == tavrick::kModeWired;
-  for (const auto& r : records) {
-    if (wired && r.connection_mode == tavrick::kModeWireless && r.device_id.empty()) {
+                r.no_access ? "no access (install the udev rule)" : r.state > 0 ? "online" : "link down",
+                r.path.c_str());
+    // The note goes right under the receiver it explains.
+    if (!explained && wired && r.open && r.connection_mode == tavrick::kModeWireless && r.device_id.empty()) {
       std::printf("  (a receiver is not asked for its mouse while a wired mouse is present, which is used\n"
                   "   first: its device id and type are read once no wired mouse is plugged in)\n");
-      break;
+      explained = true;
     }
   }
   std::printf("The window with the device cards and pages is not built yet.\n");

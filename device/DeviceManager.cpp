@@ -1,6 +1,7 @@
 #include "device/DeviceManager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "base/Trace.h"
@@ -155,7 +156,8 @@ void DeviceManager::EnumerateDevice() {
     // Only the first variant with these ids decides; later ones are not tried.
     if (ClassifyUsage(hid.usage_page, hid.usage) != InterfaceClass::Settings) continue;
     std::unique_ptr<HidDevice> handle = backend_->Open(hid.path);
-    if (!handle) continue;
+    const bool no_access = !handle && backend_->OpenError(hid.path) == EACCES;
+    if (!handle && !no_access) continue;
     auto record = std::make_unique<Record>();
     record->info.index = static_cast<int>(found.size());
     record->info.vendor_id = hid.vendor_id;
@@ -165,8 +167,17 @@ void DeviceManager::EnumerateDevice() {
     record->info.device_type = 0;
     record->info.connection_mode = variant->connection_mode;
     record->info.state = kStateOnline;
-    record->info.open = true;
+    record->info.open = !no_access;
     record->handle = std::move(handle);
+    if (no_access) {
+      record->info.no_access = true;
+      record->info.state = kStateLinkDown;
+      record->info.device_type = variant->device_type;
+      Info("  [%d] VID=0x%04X, PID=0x%04X: no access (permission denied)", record->info.index, hid.vendor_id,
+           hid.product_id);
+      found.push_back(std::move(record));
+      continue;
+    }
     Info("  Found [%d]: VID=0x%04X, PID=0x%04X, Mode=%s", record->info.index, hid.vendor_id, hid.product_id,
          variant->connection_mode == kModeWired ? "USB" : "2.4G");
     if (variant->connection_mode == kModeWired) has_usb = true;
@@ -179,6 +190,7 @@ void DeviceManager::EnumerateDevice() {
   }
   for (auto& record : found) {
     DeviceRecordInfo& r = record->info;
+    if (r.no_access) continue;
     bool read_details = true;
     if (has_usb) {
       if (r.connection_mode != kModeWired) {
@@ -284,7 +296,8 @@ int DeviceManager::FindDeviceType(int vendor_id, int product_id, const std::stri
 void DeviceManager::SetConnectionState(int device_type, int connection_mode, int state) {
   std::lock_guard<std::mutex> lock(mu_);
   for (auto& record : records_) {
-    if (record->info.device_type == device_type && record->info.connection_mode == connection_mode) {
+    if (record->info.device_type == device_type && record->info.connection_mode == connection_mode &&
+        !record->info.no_access) {
       record->info.state = state;
     }
   }

@@ -48,6 +48,10 @@ struct DeviceRecordInfo {
   std::string device_id;
   std::array<uint8_t, kInfoBufferSize> info{};
   bool open = false;
+  // A supported settings interface we may not open (EACCES): listed so that the window can
+  // show the mouse and how to get access, never used (no handle, state link down). Its
+  // device type is the variant's.
+  bool no_access = false;
 };
 
 class DeviceManager {

@@ -41,6 +41,7 @@ class EmulatorBackend final : public HidBackend {
     }
     return out;
   }
+  int OpenError(const std::string& path) override { return emulator_->OpenError(path); }
   std::unique_ptr<HidDevice> Open(const std::string& path) override {
     const int handle = emulator_->Open(path);
     if (handle <= 0) return nullptr;

@@ -36,6 +36,7 @@ class CombinedBackend final : public HidBackend {
     return all;
   }
   std::unique_ptr<HidDevice> Open(const std::string& path) override { return For(path).Open(path); }
+  int OpenError(const std::string& path) override { return For(path).OpenError(path); }
   bool ReadReportDescriptor(const std::string& path, std::vector<uint8_t>* descriptor) override {
     return For(path).ReadReportDescriptor(path, descriptor);
   }

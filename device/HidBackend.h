@@ -6,6 +6,7 @@
 // Error contract, as hidapi's: Write returns the number of bytes written, 0 or less on
 // failure; Read returns the number of bytes copied (at most the length asked for), 0 on
 // time-out, negative on error (for example a device that was unplugged). No operation throws.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -66,6 +67,9 @@ class HidBackend {
   virtual std::vector<HidInterfaceInfo> Enumerate() = 0;
   // Null when the path cannot be opened.
   virtual std::unique_ptr<HidDevice> Open(const std::string& path) = 0;
+  // After a failed Open: why, as an errno value (EACCES: we may not open it, which the
+  // window shows as a card of its own). 0 when it would open now.
+  virtual int OpenError(const std::string& path) { (void)path; return EIO; }
   // The report descriptor of the node at path; false when it cannot be read.
   virtual bool ReadReportDescriptor(const std::string& path, std::vector<uint8_t>* descriptor) = 0;
   // Hot-plug events, delivered on a thread of the backend's choosing; an empty handler

@@ -108,6 +108,14 @@ class HidapiBackend final : public HidBackend {
     return std::make_unique<HidapiDevice>(device, path);
   }
 
+  int OpenError(const std::string& path) override {
+    // hidapi keeps the reason to itself: try the same open it makes.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+  }
+
   bool ReadReportDescriptor(const std::string& path, std::vector<uint8_t>* descriptor) override {
     // Opened for reading and writing like the interface itself: a node we may not write to
     // is of no use as a settings interface either.

@@ -56,6 +56,7 @@ class TracingBackend final : public HidBackend {
     if (!device) return nullptr;
     return std::make_unique<TracingDevice>(std::move(device), sink_);
   }
+  int OpenError(const std::string& path) override { return inner_->OpenError(path); }
   bool ReadReportDescriptor(const std::string& path, std::vector<uint8_t>* descriptor) override {
     return inner_->ReadReportDescriptor(path, descriptor);
   }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <thread>
 
@@ -317,9 +318,18 @@ std::string Emulator::BootloaderPath(int unit_id, int which) const {
   return {};
 }
 
-void Emulator::SetOpenFails(const std::string& path, bool fails) {
+void Emulator::SetOpenFails(const std::string& path, bool fails) { SetOpenError(path, fails ? EIO : 0); }
+
+void Emulator::SetOpenError(const std::string& path, int error) {
   std::lock_guard<std::mutex> lock(mu_);
-  open_fails_[path] = fails;
+  open_fails_[path] = error;
+}
+
+int Emulator::OpenError(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto fail = open_fails_.find(path);
+  if (fail != open_fails_.end() && fail->second != 0) return fail->second;
+  return FindNode(path) ? 0 : ENOENT;
 }
 
 std::vector<InterfaceEntry> Emulator::Enumerate() const {
@@ -346,7 +356,7 @@ std::vector<uint8_t> Emulator::ReportDescriptor(const std::string& path) const {
 int Emulator::Open(const std::string& path) {
   std::lock_guard<std::mutex> lock(mu_);
   auto fail = open_fails_.find(path);
-  if (fail != open_fails_.end() && fail->second) return 0;
+  if (fail != open_fails_.end() && fail->second != 0) return 0;
   for (auto& [id, unit] : units_) {
     if (!unit->plugged) continue;
     for (auto& node : unit->nodes) {

@@ -164,6 +164,10 @@ class Emulator {
   std::string BootloaderPath(int unit, int which = 0) const;
   // An open of this path fails from now on (or works again).
   void SetOpenFails(const std::string& path, bool fails);
+  // An open of this path fails with this errno value (EACCES: no permission); 0 opens.
+  void SetOpenError(const std::string& path, int error);
+  // Why an open of path fails now: 0 when it would open, ENOENT for no such node.
+  int OpenError(const std::string& path) const;
 
   // The HID side, as the backend uses it. Handles are positive; 0 means failure.
   std::vector<InterfaceEntry> Enumerate() const;
@@ -252,7 +256,7 @@ class Emulator {
     int generation = 0;  // the unit's generation when opened
   };
   std::map<int, OpenHandle> handles_;
-  std::map<std::string, bool> open_fails_;
+  std::map<std::string, int> open_fails_;  // path → errno an open fails with (0: opens)
   std::vector<TrafficRecord> traffic_;
   std::function<void(const PlugEvent&)> plug_handler_;
   std::mutex plug_handler_mu_;

@@ -2,6 +2,8 @@
 // device, notifications and connection monitoring.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <atomic>
 #include <thread>
 
@@ -152,6 +154,41 @@ TEST_F(DeviceManagerTest, UnopenableAndUnsupportedInterfacesAreSkipped) {
   EXPECT_EQ(records[0].path, emu_->SettingsPath(kestrel));
   EXPECT_EQ(records[0].index, 0);
   EXPECT_EQ(records[0].device_type, kKestrel);
+}
+
+// A mouse we may not open is listed (so that it gets a card saying so), never used; any
+// other open failure still leaves it out.
+TEST_F(DeviceManagerTest, PermissionDeniedIsListedAsNoAccessAndNeverUsed) {
+  RegisterModels();
+  struct Case {
+    const char* what;
+    int error;
+    bool listed;
+  } cases[] = {{"permission denied", EACCES, true}, {"busy", EBUSY, false}, {"gone", ENOENT, false}};
+  for (const auto& c : cases) {
+    const int wired = emu_->Plug(emu::VelaWired());
+    const int receiver = emu_->Plug(emu::VelaReceiver());
+    emu_->SetOpenError(emu_->SettingsPath(wired), c.error);
+    emu_->SetOpenError(emu_->SettingsPath(receiver), c.error);
+    dm_->Rebuild();
+    dm_->SetCurrentType(kVela);
+    const auto records = dm_->Records();
+    ASSERT_EQ(records.size(), c.listed ? 2u : 0u) << c.what;
+    for (const auto& r : records) {
+      EXPECT_TRUE(r.no_access) << c.what;
+      EXPECT_FALSE(r.open) << c.what;
+      EXPECT_EQ(r.device_type, kVela) << c.what;
+      EXPECT_EQ(r.state, kStateLinkDown) << c.what;
+    }
+    // Nothing to send to, and a link notification for the model leaves them as they are.
+    EXPECT_EQ(dm_->CurrentDevice(), nullptr) << c.what;
+    dm_->SetConnectionState(kVela, kModeWireless, kStateOnline);
+    for (const auto& r : dm_->Records()) EXPECT_EQ(r.state, kStateLinkDown) << c.what;
+    EXPECT_EQ(emu_->WrittenReports(wired).size(), 0u) << c.what;
+    EXPECT_EQ(emu_->WrittenReports(receiver).size(), 0u) << c.what;
+    emu_->Unplug(wired);
+    emu_->Unplug(receiver);
+  }
 }
 
 TEST_F(DeviceManagerTest, InactiveManagerDoesNoExchange) {
