@@ -19,6 +19,12 @@ bool DeviceWorker::HasHandler(int code) const {
   return handlers_.count(code) != 0;
 }
 
+DeviceWorker::Handler DeviceWorker::GetHandler(int code) const {
+  std::lock_guard lock(mutex_);
+  auto it = handlers_.find(code);
+  return it == handlers_.end() ? Handler() : it->second;
+}
+
 void DeviceWorker::SetIdlePoll(IdlePoll poll) {
   std::lock_guard lock(mutex_);
   idlePoll_ = std::move(poll);

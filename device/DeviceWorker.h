@@ -53,6 +53,8 @@ class DeviceWorker : public CThreadBasic {
   // Registers (or, with an empty handler, removes) the work of a code. Any thread.
   void SetHandler(int code, Handler handler);
   bool HasHandler(int code) const;
+  // The work registered for a code (empty when none), so that an owner can wrap it.
+  Handler GetHandler(int code) const;
   void SetIdlePoll(IdlePoll poll);
 
   // Appends a code and wakes the worker. Any thread.
