@@ -19,7 +19,6 @@
 
 #include "device/EmulatorBackend.h"
 #include "device/HidBackend.h"
-#include "emulator/Emulator.h"
 
 namespace tavrick {
 
