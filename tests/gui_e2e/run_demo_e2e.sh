@@ -11,16 +11,8 @@ for tool in Xvfb xdotool import convert; do
 done
 mkdir -p "$shots"
 
-# Xvfb picks a free display itself (-displayfd), so parallel tests never collide. -noreset: the
-# server must not restart when the first demo disconnects, or the next demo finds no display.
-dfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$dfile" >/dev/null 2>&1 &
-xvfb=$!
-display=""
-for _ in $(seq 100); do display=$(tr -dc 0-9 <"$dfile"); [ -n "$display" ] && break; sleep 0.1; done
-rm -f "$dfile"
-[ -n "$display" ] || { echo "FAIL: Xvfb did not start"; kill "$xvfb" 2>/dev/null; exit 1; }
-export DISPLAY=":$display"
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb
 demo_pid=""
 cleanup() {
   [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
