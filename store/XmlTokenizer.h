@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/Text.h"
+
 namespace tavrick::xml {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -30,15 +32,7 @@ inline size_t NameRun(std::string_view t, size_t pos) {
 
 // Equal names, with ASCII letters compared without case when `ignore_case`.
 inline bool NamesEqual(std::string_view a, std::string_view b, bool ignore_case) {
-  if (a.size() != b.size()) return false;
-  if (!ignore_case) return a == b;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
+  return ignore_case ? base::EqualsIgnoringAsciiCase(a, b) : a == b;
 }
 
 // A name fit to be written into a tag: it must not end the name, open a quote or a

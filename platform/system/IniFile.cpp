@@ -19,17 +19,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string DecodeTextFile(std::string_view bytes) {
@@ -73,14 +62,14 @@ std::string FindIniValue(std::string_view file_bytes, std::string_view section, 
       const std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
       // Only the first section of that name counts.
       if (in_section) return std::string();
-      in_section = !seen_section && EqualNoCase(name, section);
+      in_section = !seen_section && base::EqualsIgnoringAsciiCase(name, section);
       seen_section = seen_section || in_section;
       continue;
     }
     if (!in_section) continue;
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    if (!EqualNoCase(Trim(line.substr(0, eq)), wanted_key)) continue;
+    if (!base::EqualsIgnoringAsciiCase(Trim(line.substr(0, eq)), wanted_key)) continue;
     std::string_view value = Trim(line.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
       value = value.substr(1, value.size() - 2);

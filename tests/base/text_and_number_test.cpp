@@ -41,6 +41,18 @@ TEST(Text, RoundTripsThroughUtf16) {
   EXPECT_FALSE(base::IsValidUtf8("\xED\xA0\x80"));  // encoded surrogate
 }
 
+TEST(Text, FoldsOnlyAsciiLettersWhenComparing) {
+  struct Case { const char* a; const char* b; bool equal; };
+  const Case cases[] = {
+      {"LAN", "lan", true},          {"Device_Info", "DEVICE_INFO", true},
+      {"lan", "lan ", false},        {"@", "`", false},  // 0x40 and 0x60 differ only in bit 5
+      {"[", "{", false},             {"Ä", "ä", false},  // other scripts are not folded
+      {"", "", true},                {"a", "", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(base::EqualsIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
 TEST(Number, DecimalFollowsTheLeadingPartRuleAndSaturates) {
   struct Case { const char* text; int32_t value; };
   const Case cases[] = {
