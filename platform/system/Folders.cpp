@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "base/ProgramFolder.h"
 #include "base/Trace.h"
 
 #include "widgets/core/Manager.h"
@@ -57,16 +58,7 @@ std::string GetHomeFolder() {
   return std::string();
 }
 
-std::string GetProgramFolder() {
-  const char* forced = std::getenv("TAVRICK_PROGRAM_FOLDER");
-  if (forced != nullptr && forced[0] != '\0') return WithSlash(forced);
-  std::string exe(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
-  if (n <= 0 || static_cast<size_t>(n) >= exe.size()) return "./";
-  exe.resize(static_cast<size_t>(n));
-  const size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? "./" : exe.substr(0, slash + 1);
-}
+std::string GetProgramFolder() { return base::ProgramFolder(); }
 
 std::string GetSkinFolder() { return GetProgramFolder() + "skins/" + DUI::Manager::GetTheme(); }
 

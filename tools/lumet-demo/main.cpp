@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/ProgramFolder.h"
 #include "base/Trace.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Keys.h"
@@ -37,15 +38,6 @@ const CRect kClose(606, 8, 630, 32);
 const CRect kClickButton(40, 300, 200, 344);
 const CRect kModalButton(220, 300, 380, 344);
 const CRect kOkButton(110, 80, 190, 114);
-
-std::string ProgramFolder() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = 0;
-  std::string p(buf);
-  return p.substr(0, p.rfind('/'));
-}
 
 // The animation tick: on the timer thread it only posts; the UI thread moves the bar.
 class Ticker : public CMTimer {
@@ -300,7 +292,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumet-demo: no display\n");
     return 2;
   }
-  std::string fonts = ProgramFolder() + "/font/";
+  std::string fonts = base::ProgramFolder() + "font/";
   Fonts::AddFile(fonts + "OpenSans-Regular.ttf");
   Fonts::AddFile(fonts + "OpenSans-Semibold.ttf");
   Fonts::AddFile(fonts + "OpenSans-Italic.ttf");

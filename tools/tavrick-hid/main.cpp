@@ -10,6 +10,7 @@
 
 #include "app/Config.h"
 #include "base/Number.h"
+#include "base/ProgramFolder.h"
 #include "device/EmulatorBackend.h"
 #include "device/HidTransport.h"
 #include "device/TracingBackend.h"
@@ -74,14 +75,6 @@ const char kHelp[] =
     "                             or \"no reply\" (exit status 1)\n"
     "\n"
     "Exit status: 0 on success, 1 when the device did not answer, 2 on a usage error.\n";
-
-std::string ProgramFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string path(buf, static_cast<size_t>(n));
-  return path.substr(0, path.rfind('/'));
-}
 
 // The vendor and product ids of every "mode" element of config.xml, read with the program's
 // own XML reader and the same element order as the program's device pass.
@@ -224,8 +217,8 @@ int main(int argc, char** argv) {
     }
   }
   if (config.empty()) {
-    const std::string folder = ProgramFolder();
-    config = folder + "/config.xml";
+    const std::string folder = base::ProgramFolder();
+    config = folder + "config.xml";
   } else {
     // The settings commands read the models through the program's reader: it reads this file.
     UseConfigFile(config);

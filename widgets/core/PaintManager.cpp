@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
+#include "base/ProgramFolder.h"
 #include "platform/gui/Native.h"
 #include "widgets/core/ControlFactory.h"
 #include "widgets/core/MAirBladder.h"
 #include "widgets/core/MTooltipWnd.h"
 #include "widgets/core/MWindow.h"
 #include "widgets/core/Manager.h"
-#include "widgets/core/ProgramFolder.h"
 
 namespace DUI {
 
@@ -33,7 +33,7 @@ std::string PaintManager::SkinPath(const std::string& name) {
   std::string theme = Manager::GetTheme();
   std::replace(theme.begin(), theme.end(), '\\', '/');
   if (!theme.empty() && theme.back() != '/') theme += '/';
-  return ProgramFolder() + "skins/" + theme + rel;
+  return base::ProgramFolder() + "skins/" + theme + rel;
 }
 
 void PaintManager::Init(HWND hwnd, MWindow* owner) {
@@ -41,7 +41,7 @@ void PaintManager::Init(HWND hwnd, MWindow* owner) {
   m_hwnd = hwnd;
   m_tickHwnd.store(hwnd);
   m_owner = owner;
-  const std::string fonts = ProgramFolder() + "font/";
+  const std::string fonts = base::ProgramFolder() + "font/";
   // Missing files are skipped: the library's own Semibold face below stands in.
   AddTempFont("Open Sans", fonts + "OpenSans-Regular.ttf");
   AddTempFont("Open Sans Semibold", fonts + "OpenSans-Semibold.ttf");
