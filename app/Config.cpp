@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "app/Language.h"
+#include "platform/system/Language.h"
 #include "base/Number.h"
 #include "base/Trace.h"
 #include "platform/system/Folders.h"

@@ -9,7 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Config.h"
-#include "app/Language.h"
+#include "platform/system/Language.h"
 #include "device/DeviceManager.h"
 #include "device/EmulatorBackend.h"
 #include "device/EmulatorControl.h"

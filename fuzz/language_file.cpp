@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Language.h"
+#include "platform/system/Language.h"
 #include "base/Text.h"
 #include "platform/system/IniFile.h"
 

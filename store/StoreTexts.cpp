@@ -1,6 +1,6 @@
 #include "store/StoreTexts.h"
 
-#include "app/Language.h"
+#include "platform/system/Language.h"
 #include "platform/system/Folders.h"
 #include "store/KeyFunction.h"
 #include "store/MacroNames.h"

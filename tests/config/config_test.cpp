@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/Config.h"
-#include "app/Language.h"
+#include "platform/system/Language.h"
 #include "base/Trace.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/Language.h"
+#include "platform/system/Language.h"
 #include "base/Text.h"
 #include "platform/system/Folders.h"
 #include "platform/system/SettingsFile.h"

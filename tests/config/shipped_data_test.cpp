@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/Config.h"
-#include "app/Language.h"
+#include "platform/system/Language.h"
 #include "base/Text.h"
 #include "platform/gui/Canvas.h"
 #include "platform/system/Folders.h"

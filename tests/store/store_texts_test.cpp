@@ -1,7 +1,7 @@
 // The naming rules with the installation's own language files.
 #include <gtest/gtest.h>
 
-#include "app/Language.h"
+#include "platform/system/Language.h"
 #include "store/StoreTexts.h"
 
 namespace tavrick {

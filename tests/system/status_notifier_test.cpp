@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Language.h"
+#include "platform/system/Language.h"
 #include "platform/system/StatusNotifier.h"
 #include "tests/support/bus/PrivateBus.h"
 #include "tests/support/bus/TrayHost.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "ConfigModels.h"
-#include "app/Language.h"
+#include "platform/system/Language.h"
 #include "device/DeviceCatalogue.h"
 #include "device/DeviceDescription.h"
 #include "device/DeviceManager.h"

@@ -1,4 +1,4 @@
-#include "app/Language.h"
+#include "platform/system/Language.h"
 
 #include <algorithm>
 #include <atomic>
