@@ -35,7 +35,7 @@ constexpr unsigned kCards = 57, kGauge = 43, kCaption = 44;
 constexpr unsigned kAddCard = 201, kRemoveCard = 202, kBattery = 203, kCharging = 204, kLink = 205, kOffline = 206;
 constexpr unsigned kComboLong = 301, kComboShort = 302, kComboDisabled = 303;
 constexpr unsigned kEditName = 401, kEditPaste = 402, kEditPassword = 403, kEditNumber = 404, kEditDisabled = 405;
-constexpr unsigned kGroupLeft = 501, kGroupRight = 502, kGroupCombo = 503;
+constexpr unsigned kGroupLeft = 501, kGroupCombo = 503;  // the group's buttons are 501 and 502
 constexpr UINT kStateTimer = 9001;
 constexpr unsigned kStepper = 601, kStepper2 = 602, kStepperRanged = 603;
 
