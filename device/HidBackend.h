@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/DeviceChange.h"
+
 namespace tavrick {
 
 // One HID top-level collection as enumeration reports it.
@@ -47,18 +49,7 @@ class HidDevice {
 // True when fd (-1: never) is readable now.
 bool IsReadable(int fd);
 
-// A hot-plug event of one hidraw node. The ids of a removed node are the ones it had while
-// present, so a removal can still be matched against the supported list.
-struct DeviceChange {
-  enum class Kind { Arrival, Removal };
-  Kind kind = Kind::Arrival;
-  std::string path;
-  uint16_t vendor_id = 0;
-  uint16_t product_id = 0;
-  int interface_number = -1;
-};
-
-using DeviceChangeHandler = std::function<void(const DeviceChange&)>;
+// Hot-plug records (DeviceChange, DeviceChangeHandler) come from platform/system/DeviceChange.h.
 
 class HidBackend {
  public:

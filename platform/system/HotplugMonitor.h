@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "device/HidBackend.h"
+#include "platform/system/DeviceChange.h"
 
 struct udev;
 struct udev_monitor;
