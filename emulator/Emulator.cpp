@@ -1,8 +1,4 @@
 #include "emulator/Emulator.h"
-#include <iterator>
-#include <sstream>
-#include <fstream>
-#include <filesystem>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -12,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <thread>
+
+#include "emulator/EmulatorUnit.h"
 
 namespace tavrick::emu {
 namespace {
@@ -54,83 +52,6 @@ std::vector<uint8_t> SettingsDescriptor(uint16_t page, uint16_t usage, size_t in
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
-
-uint16_t Crc16Modbus(const uint8_t* data, size_t length) {
-  uint16_t crc = 0xFFFF;
-  for (size_t i = 0; i < length; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
-  }
-  return crc;
-}
-
-MouseSettings FactorySettings() {
-  MouseSettings s;
-  const uint8_t colors[18] = {0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF,
-                              0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0xFF};
-  std::copy(std::begin(colors), std::end(colors), s.dpi_colors.begin());
-  const uint8_t buttons[27] = {0x10, 0x01, 0x00, 0x10, 0x02, 0x00, 0x10, 0x04, 0x00,
-                               0x10, 0x08, 0x00, 0x10, 0x10, 0x00, 0x40, 0x01, 0x00};
-  std::copy(std::begin(buttons), std::end(buttons), s.buttons.begin());
-  return s;
-}
-
-UnitSpec VelaWired() {
-  UnitSpec s;
-  s.product_id = 0x0001;
-  s.device_id = {'V', '1', 0x35, 0x40};
-  return s;
-}
-
-UnitSpec VelaReceiver() {
-  UnitSpec s = VelaWired();
-  s.kind = UnitKind::Receiver;
-  s.product_id = 0x0002;
-  s.battery = 80;
-  return s;
-}
-
-UnitSpec KestrelWired() {
-  UnitSpec s;
-  s.product_id = 0x0003;
-  s.device_id = {'K', '2', 0x25, 0x40};
-  s.settings_usage_page = kGenericDesktopPage;
-  s.settings_usage = 0x0000;
-  s.input_report_size = 64;
-  return s;
-}
-
-struct Emulator::Node {
-  std::string path;
-  NodeRole role = NodeRole::Mouse;
-  int interface_number = 0;
-  std::vector<std::pair<uint16_t, uint16_t>> collections;
-  std::vector<uint8_t> descriptor;
-  std::deque<Pending> input;
-};
-
-struct Emulator::Unit {
-  int id = 0;
-  UnitSpec spec;
-  bool plugged = false;
-  int generation = 0;      // grows with every unplug; stale handles stop working
-  bool mouse_on = true;    // receivers: the mouse behind them
-  uint8_t link = 1;
-  MouseSettings settings;
-  Faults faults;
-  BootloaderState boot;
-  std::vector<Node> nodes;
-  std::vector<std::vector<uint8_t>> written;
-  std::string state_file;  // where the unit keeps its memory ("" : nowhere)
-  struct MacroTransfer {
-    bool active = false;
-    int parts = 0;
-    int next = 0;
-    int slot = 0;
-    bool lost = false;
-    std::vector<uint8_t> bytes;
-  } macro;
-};
 
 Emulator::Emulator()
     : input_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), start_(std::chrono::steady_clock::now()) {}
@@ -764,63 +685,6 @@ Faults Emulator::GetFaults(int unit_id) const {
   return unit ? unit->faults : Faults{};
 }
 
-void Emulator::InjectInput(int unit_id, std::vector<uint8_t> report, int delay_ms) {
-  std::lock_guard<std::mutex> lock(mu_);
-  Unit* unit = FindUnit(unit_id);
-  if (!unit || !unit->plugged) return;
-  for (auto& node : unit->nodes) {
-    if (node.role == NodeRole::Settings) Queue(node, std::move(report), delay_ms);
-  }
-}
-
-void Emulator::SendLinkState(int unit_id, uint8_t link, uint8_t battery, uint8_t charging) {
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    Unit* unit = FindUnit(unit_id);
-    if (!unit) return;
-    unit->link = link == 1 ? 1 : 0;
-    if (battery) unit->spec.battery = battery;
-    unit->spec.charging = charging;
-  }
-  std::vector<uint8_t> report(32, 0);
-  report[0] = 0xC0;
-  report[1] = link;
-  report[2] = battery;
-  report[3] = charging;
-  InjectInput(unit_id, std::move(report));
-}
-
-void Emulator::SendDpiChange(int unit_id, uint8_t levels) {
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (Unit* unit = FindUnit(unit_id)) unit->settings.dpi_levels = levels;
-  }
-  std::vector<uint8_t> report(32, 0);
-  report[0] = 0xC2;
-  report[1] = levels;
-  InjectInput(unit_id, std::move(report));
-}
-
-void Emulator::SetMouseOn(int unit_id, bool on) {
-  uint8_t battery = 0, charging = 0;
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    Unit* unit = FindUnit(unit_id);
-    if (!unit || unit->spec.kind != UnitKind::Receiver) return;
-    unit->mouse_on = on;
-    unit->link = on ? 1 : 0;
-    if (on) {
-      battery = unit->spec.battery;
-      charging = unit->spec.charging;
-    }
-  }
-  std::vector<uint8_t> report(32, 0);
-  report[0] = 0xC0;
-  report[1] = on ? 1 : 0;
-  report[2] = battery;
-  report[3] = charging;
-  InjectInput(unit_id, std::move(report));
-}
 
 BootloaderState Emulator::Bootloader(int unit_id) const {
   std::lock_guard<std::mutex> lock(mu_);
@@ -852,140 +716,6 @@ std::vector<std::vector<uint8_t>> Emulator::WrittenReports(int unit_id) const {
   std::lock_guard<std::mutex> lock(mu_);
   const Unit* unit = FindUnit(unit_id);
   return unit ? unit->written : std::vector<std::vector<uint8_t>>{};
-}
-
-}  // namespace tavrick::emu
-
-// ---- the unit's memory across processes ----------------------------------------------
-
-namespace tavrick::emu {
-namespace {
-
-std::string Hex(const uint8_t* data, size_t length) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < length; ++i) {
-    out += kDigits[data[i] >> 4];
-    out += kDigits[data[i] & 15];
-  }
-  return out;
-}
-
-bool Unhex(const std::string& text, std::vector<uint8_t>& out) {
-  if (text.size() % 2) return false;
-  out.clear();
-  for (size_t i = 0; i < text.size(); i += 2) {
-    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
-    const int hi = digit(text[i]), lo = digit(text[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out.push_back(static_cast<uint8_t>(hi * 16 + lo));
-  }
-  return true;
-}
-
-template <size_t N>
-bool Take(const std::vector<uint8_t>& bytes, std::array<uint8_t, N>& out) {
-  if (bytes.size() != N) return false;
-  std::copy(bytes.begin(), bytes.end(), out.begin());
-  return true;
-}
-
-// One "name hex" line per field; macros as "macro<slot> hex".
-std::string Serialise(const MouseSettings& s, uint16_t release) {
-  std::string out = "tavrick-emulated-mouse 1\n";
-  auto line = [&](const std::string& name, const uint8_t* data, size_t length) {
-    out += name + " " + Hex(data, length) + "\n";
-  };
-  const uint8_t rel[2] = {static_cast<uint8_t>(release >> 8), static_cast<uint8_t>(release)};
-  line("release", rel, 2);
-  line("report_rate", &s.report_rate, 1);
-  line("dpi_levels", &s.dpi_levels, 1);
-  uint8_t codes[12];
-  for (int i = 0; i < 6; ++i) {
-    codes[2 * i] = static_cast<uint8_t>(s.dpi_codes[i]);
-    codes[2 * i + 1] = static_cast<uint8_t>(s.dpi_codes[i] >> 8);
-  }
-  line("dpi_codes", codes, 12);
-  line("dpi_colors", s.dpi_colors.data(), s.dpi_colors.size());
-  line("lighting", s.lighting.data(), s.lighting.size());
-  line("lod_sensor", s.lod_sensor.data(), s.lod_sensor.size());
-  line("power", s.power.data(), s.power.size());
-  line("buttons", s.buttons.data(), s.buttons.size());
-  line("light_control", &s.light_control, 1);
-  for (const auto& [slot, bytes] : s.macros) line("macro" + std::to_string(slot), bytes.data(), bytes.size());
-  return out;
-}
-
-bool Deserialise(const std::string& text, MouseSettings& s, uint16_t& release) {
-  std::istringstream in(text);
-  std::string header;
-  if (!std::getline(in, header) || header != "tavrick-emulated-mouse 1") return false;
-  MouseSettings read = FactorySettings();
-  uint16_t rel = release;
-  std::string name, hex;
-  std::vector<uint8_t> bytes;
-  while (in >> name >> hex) {
-    if (!Unhex(hex, bytes)) return false;
-    std::array<uint8_t, 1> one{};
-    std::array<uint8_t, 2> two{};
-    std::array<uint8_t, 12> codes{};
-    bool ok = true;
-    if (name == "release") ok = Take(bytes, two), rel = static_cast<uint16_t>(two[0] << 8 | two[1]);
-    else if (name == "report_rate") ok = Take(bytes, one), read.report_rate = one[0];
-    else if (name == "dpi_levels") ok = Take(bytes, one), read.dpi_levels = one[0];
-    else if (name == "dpi_codes") {
-      ok = Take(bytes, codes);
-      for (int i = 0; i < 6; ++i) read.dpi_codes[i] = static_cast<uint16_t>(codes[2 * i] | codes[2 * i + 1] << 8);
-    } else if (name == "dpi_colors") ok = Take(bytes, read.dpi_colors);
-    else if (name == "lighting") ok = !bytes.empty() && bytes.size() <= 64, read.lighting = bytes;
-    else if (name == "lod_sensor") ok = Take(bytes, read.lod_sensor);
-    else if (name == "power") ok = Take(bytes, read.power);
-    else if (name == "buttons") ok = Take(bytes, read.buttons);
-    else if (name == "light_control") ok = Take(bytes, one), read.light_control = one[0];
-    else if (name.rfind("macro", 0) == 0 && name.size() > 5 && name.size() < 9 &&
-             name.find_first_not_of("0123456789", 5) == std::string::npos)
-      read.macros[std::stoi(name.substr(5))] = bytes;
-    else ok = false;
-    if (!ok) return false;
-  }
-  s = read;
-  release = rel;
-  return true;
-}
-
-}  // namespace
-
-bool Emulator::KeepStateIn(int unit_id, const std::string& file) {
-  std::lock_guard<std::mutex> lock(mu_);
-  Unit* unit = FindUnit(unit_id);
-  if (!unit) return false;
-  unit->state_file = file;
-  if (file.empty()) return true;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-  std::ifstream in(file, std::ios::binary);
-  bool taken = false;
-  if (in) {
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.size() < 65536) taken = Deserialise(text, unit->settings, unit->spec.release_number);
-  }
-  if (!taken) SaveStateLocked(*unit);  // a missing or unusable file starts from this state
-  return taken && !ec;
-}
-
-void Emulator::SaveStateLocked(const Unit& unit) {
-  if (unit.state_file.empty()) return;
-  const std::string temporary = unit.state_file + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << Serialise(unit.settings, unit.spec.release_number);
-    out.flush();
-    if (!out) {
-      std::remove(temporary.c_str());
-      return;
-    }
-  }
-  std::rename(temporary.c_str(), unit.state_file.c_str());
 }
 
 }  // namespace tavrick::emu
