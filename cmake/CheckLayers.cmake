@@ -19,7 +19,6 @@ set(allowed_app base platform widgets store device update ui app)
 
 # Includes against the layers that are there today, each to be moved down (never added to).
 set(known_exceptions
-  "platform/system/Folders.cpp -> widgets"
   "device/FirmwareUpdate.h -> update"
   "device/FirmwareUpdate.cpp -> update"
   "device/UiHooks.h -> update"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/ProgramFolder.h"
+#include "base/ProgramIdentity.h"
 #include "base/Trace.h"
 
-#include "widgets/core/Manager.h"
 
 namespace tavrick {
 namespace {
@@ -60,16 +60,16 @@ std::string GetHomeFolder() {
 
 std::string GetProgramFolder() { return base::ProgramFolder(); }
 
-std::string GetSkinFolder() { return GetProgramFolder() + "skins/" + DUI::Manager::GetTheme(); }
+std::string GetSkinFolder() { return GetProgramFolder() + "skins/" + base::SkinTheme(); }
 
 std::string GetUserDataFolder() {
   const std::string root = XdgRoot("XDG_DATA_HOME", ".local/share");
-  return root.empty() ? root : root + DUI::Manager::GetDeviceName() + " Files/";
+  return root.empty() ? root : root + base::DeviceName() + " Files/";
 }
 
 std::string GetSettingsFolder() {
   const std::string root = XdgRoot("XDG_CONFIG_HOME", ".config");
-  return root.empty() ? root : root + DUI::Manager::GetDeviceName() + "/";
+  return root.empty() ? root : root + base::DeviceName() + "/";
 }
 
 std::string GetStateFolder() {

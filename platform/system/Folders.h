@@ -6,7 +6,8 @@
 //   program folder   TAVRICK_PROGRAM_FOLDER, else the folder of /proc/self/exe
 //   user data        $XDG_DATA_HOME (default ~/.local/share) + "/<device name> Files/"
 //   settings         $XDG_CONFIG_HOME (default ~/.config) + "/<device name>/"
-// The device name is the one Manager holds at the time of the call. Without HOME (or with a
+// The device name is base::DeviceName() at the time of the call (Manager's device name is the
+// same value). Without HOME (or with a
 // relative one) the home folder is the password database's; when there is none either, the
 // user folders are "" and every file in them is refused (never a folder at the root).
 #include <string>
@@ -17,7 +18,7 @@ namespace tavrick {
 // $HOME when absolute, else the password database's home of the real user id, else "".
 std::string GetHomeFolder();
 std::string GetProgramFolder();
-std::string GetSkinFolder();       // program folder + "skins/" + Manager::GetTheme()
+std::string GetSkinFolder();       // program folder + "skins/" + base::SkinTheme()
 std::string GetUserDataFolder();   // "" without a home folder
 std::string GetSettingsFolder();   // holds settings.ini, the program's per-user values; "" likewise
 // $XDG_STATE_HOME (default ~/.local/state) + "/tavrick/": state kept between runs that is

@@ -13,7 +13,6 @@ void* Manager::m_hInstance = nullptr;
 std::string Manager::m_fontname = Manager::kDefaultFontName;
 int Manager::m_fontwidth = Manager::kDefaultFontWidth;
 uint32_t Manager::m_select_color = Manager::kDefaultSelectColor;
-std::string Manager::m_dev_name = Manager::kDefaultDeviceName;
 unsigned int Manager::m_uControlID = 0;
 
 namespace {
@@ -43,11 +42,11 @@ void Manager::SetFontName(const std::string& face) { m_fontname = face; }
 const std::string& Manager::GetFontName() { return m_fontname; }
 int Manager::GetFontWidth() { return m_fontwidth; }
 
-void Manager::SetDeviceName(const std::string& name) { m_dev_name = name; }
-const std::string& Manager::GetDeviceName() { return m_dev_name; }
+void Manager::SetDeviceName(const std::string& name) { base::SetDeviceName(name); }
+const std::string& Manager::GetDeviceName() { return base::DeviceName(); }
 
 uint32_t Manager::GetSelectColor() { return m_select_color; }
-std::string Manager::GetTheme() { return "theme1/"; }
+std::string Manager::GetTheme() { return base::SkinTheme(); }
 
 void Manager::AddWnd(MWindow* window) {
   std::lock_guard lock(WindowsMutex());

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/ProgramIdentity.h"
+
 namespace DUI {
 
 class MWindow;
@@ -48,14 +50,13 @@ class Manager {
   static constexpr const char* kDefaultFontName = "Open Sans Semibold";
   static constexpr int kDefaultFontWidth = 14;
   static constexpr uint32_t kDefaultSelectColor = 0xFF49FFE6;  // red 73, green 255, blue 230
-  static constexpr const char* kDefaultDeviceName = "Orvell Tavrick";
+  static constexpr const char* kDefaultDeviceName = base::kDefaultDeviceName;
 
  private:
   static void* m_hInstance;
   static std::string m_fontname;
   static int m_fontwidth;
   static uint32_t m_select_color;
-  static std::string m_dev_name;
   static unsigned int m_uControlID;  // reserved
 };
 
