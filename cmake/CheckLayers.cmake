@@ -17,13 +17,6 @@ set(allowed_update base platform store device update)
 set(allowed_ui base platform widgets store device update ui)
 set(allowed_app base platform widgets store device update ui app)
 
-# Includes against the layers that are there today, each to be moved down (never added to).
-set(known_exceptions
-  "device/FirmwareUpdate.h -> update"
-  "device/FirmwareUpdate.cpp -> update"
-  "device/UiHooks.h -> update"
-)
-
 set(failures "")
 foreach(layer base platform widgets emulator store device update ui app)
   file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
@@ -39,10 +32,7 @@ foreach(layer base platform widgets emulator store device update ui app)
         set(ok -1)
       endif()
       if(ok EQUAL -1)
-        list(FIND known_exceptions "${f} -> ${target}" known)
-        if(known EQUAL -1)
-          list(APPEND failures "${f}: ${line}  (${layer} may not include ${target})")
-        endif()
+        list(APPEND failures "${f}: ${line}  (${layer} may not include ${target})")
       endif()
     endforeach()
   endforeach()

@@ -1,21 +1,21 @@
 #pragma once
-// Firmware flashing through the mouse's bootloader interface (usage page 0xFFEF): download
-// and unpack the image, enter the bootloader, send the image in data reports of three
-// 16-byte blocks with a CRC each, leave the bootloader. Worker command 27.
+// The device half of firmware flashing, through the mouse's bootloader interface (usage page
+// 0xFFEF): enter the bootloader, send the image in data reports of three 16-byte blocks with
+// a CRC each, leave the bootloader; and the target that finds the bootloader. Downloading and
+// unpacking the image, and command 27 itself, belong to the update service
+// (update/FirmwareFlash.h), which drives this half through FirmwareTarget.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "device/FirmwarePackets.h"
-#include "update/UpdateService.h"
 
 namespace tavrick {
 
 class DeviceManager;
 class HidBackend;
 class HidDevice;
-class HttpTransfer;
 
 // Images above this size are refused; no mouse of ours has more flash.
 inline constexpr uint64_t kMaxFirmwareImage = 16ull << 20;
@@ -42,29 +42,7 @@ bool LeaveBootloader(HidDevice* bootloader, const PauseFunction& pause);
 bool TransferFirmware(HidDevice* bootloader, const uint8_t* image, uint64_t size,
                       const PauseFunction& pause, const FlashProgressFunction& progress);
 
-// Shows "<text>: <percent>%" in the firmware progress dialog, when there is one.
-void ShowFlashProgress(UpdateHooks* dialog, int text, int percent);
-
-// How a flash ended.
-enum class FlashOutcome {
-  Done,                // every packet delivered, the bootloader left
-  BadVersion,          // the offered version is no version text
-  NoPackage,           // the download failed
-  NoImage,             // the package holds no complete image of that version
-  ImageRefused,        // empty, above 16 MiB, or not read in full
-  NoMouse,             // no bootloader interface of the current mouse
-  EnterRefused,        // the bootloader did not take the enter report
-  TransferIncomplete,  // a data report was not delivered; the bootloader was left
-  Kept,                // the package came over plain HTTP: kept on disk, not flashed
-};
-const char* FlashOutcomeName(FlashOutcome outcome);
-
-struct FlashResult {
-  FlashOutcome outcome = FlashOutcome::Done;
-  std::string kept_path;  // with Kept: where the package lies
-};
-
-// What FlashFirmware needs from the device layer.
+// What the flash (update/FirmwareFlash.h) needs from the device layer.
 class FirmwareTarget {
  public:
   virtual ~FirmwareTarget() = default;
@@ -106,32 +84,5 @@ class DeviceManagerFirmwareTarget : public FirmwareTarget {
  private:
   DeviceManager& manager_;
 };
-
-struct FlashRequest {
-  HttpTransfer* http = nullptr;
-  std::string firmware_address;  // "url" of the model's "firmware" element
-  std::string version;           // the offered firmware version
-  std::string user_data_folder;  // ends with "/"
-  UpdateHooks* dialog = nullptr; // the firmware progress dialog; null when there is none
-  DownloadProgressSink* owner = nullptr;  // receives the download percent (1694)
-};
-
-// Command 27. Only a package that came over verified HTTPS, every hop of it, is unpacked and
-// flashed, as only such an installer is started: over plain HTTP anyone on the path could
-// have replaced it, and the archive's CRC checks only against the archive itself. Such a
-// package is kept where it was downloaded (outcome Kept with its path), for the user to
-// look at and flash knowingly (`tavrick-hid --flash`). Only an image that was extracted
-// completely and read in full is flashed; success (text 593 at 100 %) is shown only when
-// the whole image went out.
-FlashResult FlashFirmware(const FlashRequest& request, FirmwareTarget& target);
-
-std::string FirmwarePackageName(const std::string& version);  // firmware-%s.zip
-std::string FirmwareImageName(const std::string& version);    // firmware-%s.bin
-// "<address>/mouse/<package>", joined by single slashes (JoinAddress).
-std::string FirmwarePackageAddress(const std::string& address, const std::string& version);
-
-// Deletes the update's temporary folder with everything in it, never following links and
-// only when it lies inside the user data folder. True when it is gone.
-bool RemoveUpdateTempFolder(const std::string& user_data_folder);
 
 }  // namespace tavrick

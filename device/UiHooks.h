@@ -2,10 +2,9 @@
 // What the device layer asks of the user interface. The main window implements these; the
 // worker thread calls them, in the order the work runs, and never touches a widget itself:
 // an implementation posts each call to the UI thread, which applies them in that order.
-// Tests implement them with a recorder.
+// Tests implement them with a recorder. The main window implements these together with the
+// update service's hooks as one `UiHooks` (update/UiHooks.h).
 #include <string>
-
-#include "update/UpdateService.h"
 
 namespace tavrick {
 
@@ -52,9 +51,5 @@ class DeviceUiHooks {
   virtual void SelectRememberedMouse() = 0;
   virtual int RefreshDeviceStates() = 0;
 };
-
-// Everything the main window implements: the device side above and the update side
-// (labels, buttons, offers, download and flash progress; update/UpdateService.h).
-class UiHooks : public DeviceUiHooks, public UpdateHooks {};
 
 }  // namespace tavrick

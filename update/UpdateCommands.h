@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "device/FirmwareUpdate.h"
+#include "update/FirmwareFlash.h"
 #include "update/HttpTransfer.h"
 #include "update/UpdateService.h"
 

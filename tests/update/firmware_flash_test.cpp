@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device/EmulatorBackend.h"
-#include "device/FirmwareUpdate.h"
+#include "update/FirmwareFlash.h"
 #include "device/HidBackend.h"
 #include "emulator/Emulator.h"
 #include "tests/support/update/RecordingHooks.h"

@@ -9,7 +9,7 @@
 #include "tests/support/update/ScratchFolder.h"
 #include "tests/support/update/UpdateServer.h"
 #include "tests/support/update/ZipBuilder.h"
-#include "device/FirmwareUpdate.h"
+#include "update/FirmwareFlash.h"
 #include "store/XmlDocument.h"
 #include "update/UpdateService.h"
 #include "update/Versions.h"

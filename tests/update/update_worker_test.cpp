@@ -13,7 +13,7 @@
 #include "device/DeviceManager.h"
 #include "device/DeviceWorker.h"
 #include "device/EmulatorBackend.h"
-#include "device/FirmwareUpdate.h"
+#include "update/FirmwareFlash.h"
 #include "emulator/Emulator.h"
 #include "tests/support/update/ScratchFolder.h"
 #include "tests/support/update/UpdateServer.h"

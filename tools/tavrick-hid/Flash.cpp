@@ -6,7 +6,7 @@
 
 #include "base/FileRead.h"
 #include "base/Number.h"
-#include "device/FirmwareUpdate.h"
+#include "update/FirmwareFlash.h"
 #include "device/HidBackend.h"
 #include "device/HidTransport.h"
 #include "device/EmulatorBackend.h"
