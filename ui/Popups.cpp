@@ -13,11 +13,17 @@ std::vector<PopupRule>& Rules() {
       {"CustomKeyDlg", PopupRule::Action::Close},
       {"Menu Window", PopupRule::Action::Close},
       {"MessageBox", PopupRule::Action::Close},
+      {"ProfileDlg", PopupRule::Action::Close},
+      {"About Window", PopupRule::Action::Close},
+      {"FileDlg", PopupRule::Action::Close},
+      // Modal: hiding it would leave its owner disabled behind an invisible window.
+      {"PaletteDlg", PopupRule::Action::Close},
       {"SaveWaitDlg", PopupRule::Action::Hide},
       {"DPIMsgDlg", PopupRule::Action::Hide},
       {"KeyboardTip Window", PopupRule::Action::Hide},
       {"ComboWnd", PopupRule::Action::Hide},
-      {"PaletteDlg", PopupRule::Action::Hide},
+      // The update progress dialogs are left alone: a firmware flash re-plugs the mouse, which
+      // dismisses the pop-ups, and the dialog must stay while the flash goes on.
   };
   return rules;
 }

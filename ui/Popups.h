@@ -1,9 +1,10 @@
 #pragma once
 // Dismissing the pop-ups after a state refresh (a mouse came or went, the link changed): the
 // program's small windows are found by window class and title and either asked to close or
-// hidden. Kept pop-ups (the wait dialog, the tips, the combo list, the palette, the DPI tip)
-// are only hidden, since they are created once and shown again later; dialogs that run modal
-// are closed with result 2, so whoever waits on them sees "cancelled". Later dialogs add
+// hidden. Kept pop-ups (the wait dialog, the tips, the combo list, the DPI tip) are only
+// hidden, since they are created once and shown again later; dialogs that run modal (the
+// message box, the profile, About, file and palette dialogs) are closed with result 2, so
+// whoever waits on them sees "cancelled" and their owner is enabled again. Later dialogs add
 // their own rule.
 #include <functional>
 #include <string>

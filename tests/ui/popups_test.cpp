@@ -56,7 +56,11 @@ TEST_F(PopupsTest, ClosesDialogsWithTwoHidesKeptPopupsLeavesTheRest) {
       {"MWindow", "DPIMsgDlg", Outcome::Hidden},    // the DPI tip goes whenever it exists
       {"MWindow", "KeyboardTip Window", Outcome::Hidden},
       {"MWindow", "ComboWnd", Outcome::Hidden},
-      {"MWindow", "PaletteDlg", Outcome::Hidden},
+      {"MWindow", "PaletteDlg", Outcome::ClosedWithTwo},  // modal: hiding it would strand its owner
+      {"MWindow", "ProfileDlg", Outcome::ClosedWithTwo},
+      {"MWindow", "About Window", Outcome::ClosedWithTwo},
+      {"MWindow", "FileDlg", Outcome::ClosedWithTwo},
+      {"MWindow", "UpdateTipDlg", Outcome::Untouched},  // a flash re-plugs the mouse; its dialog stays
       {"MWindow", "WaitDlg", Outcome::Untouched},   // no window has this name
       {"MWindow", "Orvell Tavrick", Outcome::Untouched},  // the main window
       {"Other", "MessageBox", Outcome::Untouched},
@@ -65,7 +69,7 @@ TEST_F(PopupsTest, ClosesDialogsWithTwoHidesKeptPopupsLeavesTheRest) {
   std::vector<HWND> windows;
   for (const auto& c : cases) windows.push_back(Make(c.cls, c.title));
   int extra = 0;
-  EXPECT_EQ(tavrick::ui::DismissPopups([&] { ++extra; }), 9);
+  EXPECT_EQ(tavrick::ui::DismissPopups([&] { ++extra; }), 12);
   EXPECT_EQ(extra, 1);
   Pump();
   for (size_t i = 0; i < windows.size(); ++i) {
@@ -90,11 +94,11 @@ TEST_F(PopupsTest, ClosesDialogsWithTwoHidesKeptPopupsLeavesTheRest) {
   }
   // Hidden pop-ups already hidden are not counted again; a later dialog adds its rule.
   EXPECT_EQ(tavrick::ui::DismissPopups(), 0);
-  tavrick::ui::AddPopupRule({"ProfileDlg", tavrick::ui::PopupRule::Action::Close});
-  const HWND profile = Make("MWindow", "ProfileDlg");
+  tavrick::ui::AddPopupRule({"RecordEditDlg", tavrick::ui::PopupRule::Action::Close});
+  const HWND record = Make("MWindow", "RecordEditDlg");
   EXPECT_EQ(tavrick::ui::DismissPopups(), 1);
   Pump();
-  EXPECT_FALSE(Native::IsWindow(profile));
+  EXPECT_FALSE(Native::IsWindow(record));
 }
 
 TEST_F(PopupsTest, AModalMessageBoxEndsWithTwo) {

@@ -1,0 +1,76 @@
+#pragma once
+// The program's dialogs on the headless window layer, over a real owner window: input is
+// injected from inside the dialog's own modal loop (posted tasks), exactly as a user's keys
+// and clicks arrive while the dialog runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/gui/Headless.h"
+#include "platform/gui/Keys.h"
+#include "platform/gui/Native.h"
+#include "base/ProgramFolder.h"
+#include "platform/system/Language.h"
+#include "widgets/core/MDialog.h"
+
+namespace uitest {
+
+using namespace DUI;
+
+// SDL scancodes of the keys the tests press.
+inline constexpr int kScanEnter = 40, kScanEsc = 41, kScanBackspace = 42, kScanTab = 43, kScanSpace = 44;
+inline constexpr int kScanF2 = 59, kScanUp = 82, kScanDown = 81, kScanLShift = 225;
+
+class OwnerWindow : public MDialog {};
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Native::Initialize(Native::Backend::Headless));
+    tavrick::SetCurrentLanguageId(1033);
+    owner_ = std::make_unique<OwnerWindow>();
+    ASSERT_TRUE(owner_->Create(nullptr, "Owner", WS_POPUP | WS_VISIBLE, 0, CRect(200, 100, 1000, 700)));
+    Native::SetFocus(owner_->GetSafeHwnd());
+  }
+  void TearDown() override {
+    owner_.reset();
+    Native::Shutdown();
+  }
+
+  HWND Owner() const { return owner_->GetSafeHwnd(); }
+
+  // The top-level window of class MWindow with that title, or null.
+  static HWND Find(const std::string& title) { return Native::FindWindow("MWindow", title); }
+
+  // Runs fn once the loop that is about to start is running.
+  static void Later(std::function<void()> fn) { Native::PostTask(std::move(fn)); }
+
+  // A click at a point of the window's client area.
+  static void ClickAt(HWND hwnd, CPoint client) {
+    CPoint pt = client;
+    Native::ClientToScreen(hwnd, &pt);
+    Headless::MouseMove(pt);
+    Headless::Click(Headless::Button::Left, pt);
+  }
+  static void Key(int scancode) { Headless::KeyPress(scancode); }
+  static void ShiftKey(int scancode) {
+    Headless::KeyDown(kScanLShift);
+    Headless::KeyPress(scancode);
+    Headless::KeyUp(kScanLShift);
+  }
+
+  // Writes the window's last frame into build/screenshots/ (next to the program folder).
+  static void Screenshot(HWND hwnd, const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path(base::ProgramFolder()).parent_path().parent_path() / "screenshots";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    Headless::WriteFramePng(hwnd, (dir / name).string());
+  }
+
+  std::unique_ptr<OwnerWindow> owner_;
+};
+
+}  // namespace uitest
