@@ -103,6 +103,7 @@ TEST(Skin, ControlImagesHaveTheirFramesAndLooks) {
       {"logo.png", 1, 0, {}, {}},
       {"icon/icon_windows.png", 1, 0, {}, {}},
       {"img_progress.png", 2, 2, {1}, {0}},
+      {"img_dpi_bar.png", 1, 0, {0}, {}, 16, 13},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
