@@ -103,10 +103,8 @@ void CheckFirmwareVersion(HttpTransfer& http, const std::string& firmware_addres
   int r = CompareVersions(state.mouse_firmware_version, answer);
   if (r == 1 || r == 2) {
     state.firmware_state = 1;
-    // "V1.06" for 106: the first character, then the last two.
-    std::string last_two = answer.size() > 2 ? answer.substr(answer.size() - 2) : answer;
-    hooks.SetLabelText(kFirmwareStateLine, hooks.LanguageText(kTextNewVersion) + ": V" +
-                                               answer.substr(0, 1) + "." + last_two);
+    hooks.SetLabelText(kFirmwareStateLine,
+                       hooks.LanguageText(kTextNewVersion) + ": V" + DottedFirmwareVersion(answer));
     hooks.EnableButton(kFirmwareUpdateButton, true);
     hooks.PostUpdateOffer(kOfferFirmware);
   } else {

@@ -57,4 +57,12 @@ std::string TrimVersionAnswer(std::string_view answer) {
 bool IsSoftwareVersionText(std::string_view text) { return Wellformed(text, 10, false); }
 bool IsFirmwareVersionText(std::string_view text) { return Wellformed(text, 9, true); }
 
+std::string DottedFirmwareVersion(std::string_view digits) {
+  if (digits.empty() || digits.find('.') != std::string_view::npos) return std::string(digits);
+  std::string padded(digits.size() < 3 ? 3 - digits.size() : 0, '0');
+  padded += digits;
+  const size_t split = padded.size() - 2;
+  return padded.substr(0, split) + "." + padded.substr(split);
+}
+
 }  // namespace tavrick

@@ -19,4 +19,9 @@ std::string TrimVersionAnswer(std::string_view answer);
 bool IsSoftwareVersionText(std::string_view text);
 bool IsFirmwareVersionText(std::string_view text);
 
+// A firmware release as people read it: every digit but the last two, ".", the last two,
+// padded with 0 ("5" -> "0.05", "106" -> "1.06", "1006" -> "10.06"). A text that already holds
+// a dot is shown as it is; an empty text stays empty.
+std::string DottedFirmwareVersion(std::string_view digits);
+
 }  // namespace tavrick

@@ -48,6 +48,15 @@ class DialogTest : public ::testing::Test {
   // Runs fn once the loop that is about to start is running.
   static void Later(std::function<void()> fn) { Native::PostTask(std::move(fn)); }
 
+  // A case that failed to end its dialog would hang the test: after enough turns of the loop
+  // for any posted close to have arrived, the window still there is destroyed.
+  static void EndIfStillThere(HWND hwnd, int turns = 20) {
+    Later([hwnd, turns] {
+      if (turns > 0) return EndIfStillThere(hwnd, turns - 1);
+      if (Native::IsWindow(hwnd)) Native::DestroyWindow(hwnd);
+    });
+  }
+
   // A click at a point of the window's client area.
   static void ClickAt(HWND hwnd, CPoint client) {
     CPoint pt = client;

@@ -53,6 +53,16 @@ TEST(VersionsTest, OnlyDigitsAndDotsAreVersions) {
   EXPECT_EQ(TrimVersionAnswer("\r\n"), "");
 }
 
+TEST(VersionsTest, FirmwareReleasesKeepEveryDigit) {
+  const struct {
+    const char *digits, *shown;
+  } cases[] = {
+      {"106", "1.06"}, {"5", "0.05"},   {"1006", "10.06"}, {"0", "0.00"}, {"10", "0.10"},
+      {"a0c", "a.0c"}, {"1.06", "1.06"}, {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DottedFirmwareVersion(c.digits), c.shown) << c.digits;
+}
+
 class UpdateChecksTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(server_.Start(root_.path())); }
@@ -119,7 +129,9 @@ TEST_F(UpdateChecksTest, FirmwareCheck) {
       {"105", "106", 1, {"label 246 T582: V1.06", "button 248 on", "offer 2"}},
       {"106", "106", 2, {"label 246 T580", "button 248 off"}},
       {"107", "106", 2, {"label 246 T580", "button 248 off"}},
-      {"105", "123456789", 1, {"label 246 T582: V1.89", "button 248 on", "offer 2"}},
+      {"105", "123456789", 1, {"label 246 T582: V1234567.89", "button 248 on", "offer 2"}},
+      {"999", "1006", 1, {"label 246 T582: V10.06", "button 248 on", "offer 2"}},
+      {"4", "5", 1, {"label 246 T582: V0.05", "button 248 on", "offer 2"}},
       {"105", "1234567890", 0, {}},
       {"105", "../1", 0, {}},
       {"", "106", 0, {}},  // the mouse's version is not known yet

@@ -2,9 +2,7 @@
 
 #include "platform/gui/Native.h"
 #include "platform/system/Language.h"
-#include "widgets/controls/MButton.h"
-#include "widgets/controls/MText.h"
-#include "widgets/core/Manager.h"
+#include "ui/dialogs/DialogParts.h"
 
 namespace tavrick::ui {
 
@@ -15,19 +13,6 @@ namespace {
 constexpr int kFontSize = 16;
 constexpr DWORD kStyle = 0x86000000;  // popup, clipping; shown by the modal loop once centred
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
-constexpr Color kTitleColor{0xFFE6F0EE};
-constexpr Color kMessageColor{0xFFC8D0D5};
-constexpr Color kButtonText{0xFFE6F0EE};
-
-MButton* MakeButton(MDialog& d, unsigned id, CRect r, int textNumber) {
-  auto* b = dynamic_cast<MButton*>(d.CreateControl("MButton", id, r, GetLanguageText(textNumber).c_str()));
-  if (!b) return nullptr;
-  b->SetImage("img_button.png", 4);
-  b->SetFont(Manager::GetFontName().c_str(), kFontSize, 0);
-  b->SetTextColor(kButtonText);
-  b->SetTabStop(1);
-  return b;
-}
 
 }  // namespace
 
@@ -40,25 +25,15 @@ void CUIMessageBox::InitUI(CRect client) {
   SetBackMode(BACK_MODE_NINEGRID, 30);
   const int w = client.Width(), h = client.Height();
 
-  if (auto* t = dynamic_cast<MText*>(CreateControl("MText", kTitleId, CRect(20, 15, w - 20, 45), m_title.c_str()))) {
-    t->SetFont(Manager::GetFontName().c_str(), kFontSize, 0);
-    t->SetTextColor(kTitleColor);
-    t->SetAlignment(DT_CENTER, DT_VCENTER);
-  }
-  if (auto* m = dynamic_cast<MText*>(
-          CreateControl("MText", kMessageId, CRect(20, 50, w - 20, h - 50), m_message.c_str()))) {
-    m->SetFont(Manager::GetFontName().c_str(), kFontSize, 0);
-    m->SetTextColor(kMessageColor);
-    m->SetAlignment(DT_CENTER, DT_VCENTER);
-    m->EnableMultiLine(1);
-  }
+  MakeLabel(*this, kTitleId, CRect(20, 15, w - 20, 45), m_title, kFontSize, kDialogTitleColor);
+  MakeLabel(*this, kMessageId, CRect(20, 50, w - 20, h - 50), m_message, kFontSize, kDialogTextColor, DT_CENTER, true);
   MButton* first = nullptr;
   if (m_style == kMessageBoxOneButton) {
-    first = MakeButton(*this, kFirstButton, CRect(60, h - 50, w - 60, h - 14), 20);
+    first = MakeButton(*this, kFirstButton, CRect(60, h - 50, w - 60, h - 14), GetLanguageText(20));
   } else if (m_style == kMessageBoxTwoButtons) {
     const int c = w / 2;
-    first = MakeButton(*this, kFirstButton, CRect(c - 120, h - 50, c - 20, h - 14), 23);
-    MakeButton(*this, kSecondButton, CRect(c + 20, h - 50, c + 120, h - 14), 25);
+    first = MakeButton(*this, kFirstButton, CRect(c - 120, h - 50, c - 20, h - 14), GetLanguageText(23));
+    MakeButton(*this, kSecondButton, CRect(c + 20, h - 50, c + 120, h - 14), GetLanguageText(25));
   }
   if (first) {
     SetDefaultButton(kFirstButton);
