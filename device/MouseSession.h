@@ -123,6 +123,8 @@ class MouseSession {
   bool ReadSettings(const char* what, std::initializer_list<std::pair<std::string, int*>> wanted);
   bool StoreRead(StoreResult result);
   void RefreshDevicePages(bool withFirmwareLine);
+  // Keeps a device-information reply in the state; gives the current device type.
+  int KeepDeviceInfo(const DeviceInfoReply& info);
   bool LoadActiveProfile();
 
   DeviceManager& devices_;

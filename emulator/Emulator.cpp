@@ -10,13 +10,14 @@
 #include <thread>
 
 #include "emulator/EmulatorUnit.h"
+#include "emulator/EmulatorWire.h"
 
 namespace tavrick::emu {
 namespace {
 
-constexpr size_t kDeviceReport = 64;       // device bytes of one settings output report
-constexpr size_t kBootloaderReport = 64;   // report id included
-constexpr uint8_t kBootloaderReportId = 0x05;
+using wire::kBootloaderReport;
+using wire::kBootloaderReportId;
+using wire::kDeviceReport;
 constexpr int64_t kNever = INT64_MAX;
 
 // Report descriptors, as the hidraw node would hand them out.
@@ -48,8 +49,6 @@ std::vector<uint8_t> SettingsDescriptor(uint16_t page, uint16_t usage, size_t in
                      0x81, 0x02, 0x09, 0x02, 0x95, 0x40, 0x91, 0x02, 0xC0});
   return d;
 }
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
 
@@ -439,129 +438,6 @@ int Emulator::ReadLocked(std::unique_lock<std::mutex>& lock, int handle, uint8_t
   }
 }
 
-std::vector<uint8_t> Emulator::Reply(Unit& unit, const std::vector<uint8_t>& d) {
-  std::vector<uint8_t> r(unit.spec.input_report_size, 0);
-  const uint8_t code = d[0];
-  r[0] = code;
-  MouseSettings& s = unit.settings;
-  const bool receiver = unit.spec.kind == UnitKind::Receiver;
-  if (unit.spec.strict_checksum) {
-    unsigned sum = 0;
-    for (int i = 4; i <= 30; ++i) sum += d[i];
-    if (static_cast<uint8_t>(sum) != d[31]) {
-      r[1] = kStatusBadChecksum;
-      return r;
-    }
-  }
-  switch (code) {
-    case 0x02: s.report_rate = d[4]; break;
-    case 0x03:
-      s.dpi_levels = d[4];
-      s.dpi_copies_differed = false;
-      for (int n = 0; n < 6; ++n) {
-        const uint16_t first = Le16(&d[5 + 4 * n]);
-        const uint16_t second = Le16(&d[7 + 4 * n]);
-        s.dpi_codes[n] = first;
-        if (first != second) s.dpi_copies_differed = true;
-      }
-      break;
-    case 0x04: std::copy(d.begin() + 4, d.begin() + 22, s.dpi_colors.begin()); break;
-    case 0x05: {
-      const size_t n = std::min<size_t>(d[3], kDeviceReport - 4);
-      s.lighting.assign(d.begin() + 4, d.begin() + 4 + n);
-      break;
-    }
-    case 0x06: std::copy(d.begin() + 4, d.begin() + 9, s.lod_sensor.begin()); break;
-    case 0x07: std::copy(d.begin() + 4, d.begin() + 8, s.power.begin()); break;
-    case 0x08: {
-      auto& m = unit.macro;
-      const int part = d[2] >> 4;
-      const int parts = d[2] & 0x0F;
-      const size_t n = std::min<size_t>(d[3], 27);
-      if (parts == 0 || n == 0) {
-        r[1] = kStatusUnknownCommand;
-        return r;
-      }
-      if (part == 0) {
-        if (m.active) s.macro_incomplete[m.slot] = true;  // the earlier transfer never finished
-        m = {};
-        m.active = true;
-        m.parts = parts;
-        m.slot = d[4];
-        m.bytes.assign(d.begin() + 5, d.begin() + 4 + n);
-      } else {
-        if (!m.active) break;  // a continuation without its start: nothing to attach it to
-        if (parts != m.parts || part != m.next) m.lost = true;
-        m.bytes.insert(m.bytes.end(), d.begin() + 4, d.begin() + 4 + n);
-      }
-      m.next = part + 1;
-      if (part == parts - 1) {
-        s.macros[m.slot] = m.bytes;
-        s.macro_incomplete[m.slot] = m.lost;
-        m.active = false;
-      }
-      break;
-    }
-    case 0x09: std::copy(d.begin() + 4, d.begin() + 31, s.buttons.begin()); break;
-    case 0x0E:
-      s.light_control = d[4];
-      if (d[4] == 0x42 && !unit.faults.ignore_light_control) s.lighting = FactorySettings().lighting;
-      break;
-    case 0x0F:
-      if (d[4] != 0xFF) {
-        r[1] = kStatusUnknownCommand;
-        return r;
-      } else {
-        const int resets = s.factory_resets;
-        s = FactorySettings();
-        s.factory_resets = resets + 1;
-        if (unit.faults.reset_light_mode >= 0) s.lighting[0] = static_cast<uint8_t>(unit.faults.reset_light_mode);
-      }
-      break;
-    case 0x10:
-      std::copy(unit.spec.device_id.begin(), unit.spec.device_id.end(), r.begin() + 4);
-      r[8] = unit.spec.charging;
-      r[9] = unit.spec.battery;
-      r[10] = unit.link;
-      break;
-    case 0x11:
-      r[4] = static_cast<uint8_t>(unit.spec.release_number >> 8);
-      r[5] = static_cast<uint8_t>(unit.spec.release_number);
-      break;
-    case 0x12: r[4] = s.report_rate; break;
-    case 0x13:
-      r[4] = s.dpi_levels;
-      for (int n = 0; n < 6; ++n) {
-        for (int copy = 0; copy < 2; ++copy) {
-          r[5 + 4 * n + 2 * copy] = static_cast<uint8_t>(s.dpi_codes[n]);
-          r[6 + 4 * n + 2 * copy] = static_cast<uint8_t>(s.dpi_codes[n] >> 8);
-        }
-      }
-      break;
-    case 0x14: std::copy(s.dpi_colors.begin(), s.dpi_colors.end(), r.begin() + 4); break;
-    case 0x15:
-      std::copy(s.lighting.begin(), s.lighting.begin() + std::min<size_t>(s.lighting.size(), 27), r.begin() + 4);
-      break;
-    case 0x16: std::copy(s.lod_sensor.begin(), s.lod_sensor.end(), r.begin() + 4); break;
-    case 0x17: std::copy(s.power.begin(), s.power.end(), r.begin() + 4); break;
-    case 0x20:
-      if (!receiver) {
-        r[1] = kStatusUnknownCommand;
-        return r;
-      }
-      r[4] = static_cast<uint8_t>(unit.spec.receiver_version >> 8);
-      r[5] = static_cast<uint8_t>(unit.spec.receiver_version);
-      break;
-    default:
-      r[1] = kStatusUnknownCommand;
-      return r;
-  }
-  unsigned sum = 0;
-  for (int i = 4; i <= 30; ++i) sum += r[i];
-  r[31] = static_cast<uint8_t>(sum);
-  return r;
-}
-
 void Emulator::HandleSettingsWrite(Unit& unit, Node& node, const std::vector<uint8_t>& report) {
   std::vector<uint8_t> device(kDeviceReport, 0);  // the interface pads short reports with zeros
   std::copy(report.begin() + 1, report.end(), device.begin());
@@ -569,7 +445,7 @@ void Emulator::HandleSettingsWrite(Unit& unit, Node& node, const std::vector<uin
   for (auto& early : f.before_reply) Queue(node, early, 0);
   f.before_reply.clear();
   const bool receiver = unit.spec.kind == UnitKind::Receiver;
-  if (receiver && !unit.mouse_on && device[0] != 0x20) return;  // nobody behind the receiver
+  if (receiver && !unit.mouse_on && device[wire::kCode] != wire::kReceiverVersion) return;  // nobody behind the receiver
   if (f.silent) return;
   if (f.drop_replies > 0) {
     --f.drop_replies;
@@ -589,78 +465,10 @@ void Emulator::HandleSettingsWrite(Unit& unit, Node& node, const std::vector<uin
   }
   for (; f.busy_replies > 0; --f.busy_replies) {
     std::vector<uint8_t> busy = reply;
-    if (busy.size() > 1) busy[1] = kStatusBusy;
+    if (busy.size() > wire::kStatus) busy[wire::kStatus] = kStatusBusy;
     Queue(node, busy, f.reply_delay_ms);
   }
   Queue(node, reply, f.reply_delay_ms);
-}
-
-void Emulator::HandleBootloaderWrite(Unit& unit, Node& node, const std::vector<uint8_t>& r,
-                                     std::vector<PlugEvent>* events) {
-  (void)node;
-  BootloaderState& b = unit.boot;
-  auto error = [&](const std::string& text) { b.errors.push_back(text); };
-  auto filled_from = [&](size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) if (r[i] != 0xFF) return false;
-    return true;
-  };
-  if (r[1] != 0x02 || r[3] != 0x00) {
-    error("malformed report header");
-    return;
-  }
-  if (r[2] == 0x02 && r[4] == 0x01) {
-    if (!filled_from(5, kBootloaderReport)) error("enter report not filled with 0xFF");
-    b.entered = true;
-    b.left = false;
-    b.finished_data = false;
-    b.image.clear();
-    b.next_block = 0;
-    b.data_reports = 0;
-    return;
-  }
-  if (r[2] == 0x06 && r[4] == 0x02) {
-    if (!filled_from(5, kBootloaderReport)) error("leave report not filled with 0xFF");
-    if (!b.entered) {
-      error("leave without enter");
-      return;
-    }
-    b.entered = false;
-    b.left = true;
-    // The mouse restarts into the new firmware: it goes away and comes back.
-    unit.spec.release_number = b.release_after_flash ? b.release_after_flash
-                                                     : static_cast<uint16_t>(unit.spec.release_number + 1);
-    UnplugLocked(unit, events);
-    PlugNodesLocked(unit, events);
-    return;
-  }
-  if (r[2] == 0x3C || r[2] == 0x28 || r[2] == 0x14) {
-    if (!b.entered) {
-      error("data outside enter and leave");
-      return;
-    }
-    if (b.finished_data) error("data after the last packet");
-    ++b.data_reports;
-    const int blocks = r[2] / 20;
-    for (int i = 0; i < 3; ++i) {
-      const size_t at = 4 + 20 * static_cast<size_t>(i);
-      if (i >= blocks) {
-        if (!filled_from(at, at + 20)) error("absent block " + std::to_string(i) + " not filled with 0xFF");
-        continue;
-      }
-      const uint16_t number = Le16(&r[at]);
-      const uint16_t crc = Le16(&r[at + 18]);
-      if (crc != Crc16Modbus(&r[at], 18)) error("block " + std::to_string(number) + ": CRC mismatch");
-      if (number != static_cast<uint16_t>(b.next_block)) {
-        error("block " + std::to_string(number) + " out of sequence, expected " +
-              std::to_string(static_cast<uint16_t>(b.next_block)));
-      }
-      ++b.next_block;
-      b.image.insert(b.image.end(), r.begin() + at + 2, r.begin() + at + 18);
-    }
-    if (blocks < 3) b.finished_data = true;
-    return;
-  }
-  error("unknown bootloader report");
 }
 
 MouseSettings Emulator::Settings(int unit_id) const {
@@ -683,23 +491,6 @@ Faults Emulator::GetFaults(int unit_id) const {
   std::lock_guard<std::mutex> lock(mu_);
   const Unit* unit = FindUnit(unit_id);
   return unit ? unit->faults : Faults{};
-}
-
-
-BootloaderState Emulator::Bootloader(int unit_id) const {
-  std::lock_guard<std::mutex> lock(mu_);
-  const Unit* unit = FindUnit(unit_id);
-  return unit ? unit->boot : BootloaderState{};
-}
-
-void Emulator::SetBootloaderFaults(int unit_id, int fail_writes, bool answer_failed_writes,
-                                   uint16_t release_after_flash) {
-  std::lock_guard<std::mutex> lock(mu_);
-  Unit* unit = FindUnit(unit_id);
-  if (!unit) return;
-  unit->boot.fail_writes = fail_writes;
-  unit->boot.answer_failed_writes = answer_failed_writes;
-  unit->boot.release_after_flash = release_after_flash;
 }
 
 std::vector<TrafficRecord> Emulator::Traffic() const {

@@ -213,6 +213,7 @@ class Emulator {
  private:
   struct Node;
   struct Unit;
+  struct Replies;  // one handler per settings command (EmulatorReplies.cpp)
   struct Pending {
     int64_t due_us;
     std::vector<uint8_t> bytes;

@@ -3,6 +3,7 @@
 #include "emulator/Emulator.h"
 
 #include "emulator/EmulatorUnit.h"
+#include "emulator/EmulatorWire.h"
 
 namespace tavrick::emu {
 
@@ -24,8 +25,8 @@ void Emulator::SendLinkState(int unit_id, uint8_t link, uint8_t battery, uint8_t
     if (battery) unit->spec.battery = battery;
     unit->spec.charging = charging;
   }
-  std::vector<uint8_t> report(32, 0);
-  report[0] = 0xC0;
+  std::vector<uint8_t> report(wire::kNotificationReport, 0);
+  report[0] = wire::kLinkNotification;
   report[1] = link;
   report[2] = battery;
   report[3] = charging;
@@ -37,8 +38,8 @@ void Emulator::SendDpiChange(int unit_id, uint8_t levels) {
     std::lock_guard<std::mutex> lock(mu_);
     if (Unit* unit = FindUnit(unit_id)) unit->settings.dpi_levels = levels;
   }
-  std::vector<uint8_t> report(32, 0);
-  report[0] = 0xC2;
+  std::vector<uint8_t> report(wire::kNotificationReport, 0);
+  report[0] = wire::kDpiNotification;
   report[1] = levels;
   InjectInput(unit_id, std::move(report));
 }
@@ -56,8 +57,8 @@ void Emulator::SetMouseOn(int unit_id, bool on) {
       charging = unit->spec.charging;
     }
   }
-  std::vector<uint8_t> report(32, 0);
-  report[0] = 0xC0;
+  std::vector<uint8_t> report(wire::kNotificationReport, 0);
+  report[0] = wire::kLinkNotification;
   report[1] = on ? 1 : 0;
   report[2] = battery;
   report[3] = charging;
