@@ -10,6 +10,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     const std::string_view a = argv[i];
     if (a == "--help" || a == "-h") cl.help = true;
     else if (a == "--version") cl.version = true;
+    else if (a == "--report") cl.report = true;
     else if (a == "--emulate") cl.emulate = true;
     else if (a.rfind("--emulate=", 0) == 0) {
       cl.emulate = true;
@@ -49,6 +50,8 @@ std::string CommandLineHelp() {
          "  --emulate-log FILE  append every emulated report, in hex, to FILE\n"
          "  -hide       start with the window hidden\n"
          "  -autorun    started by the desktop session at log-in\n"
+         "  --report    print what start-up finds (configuration, language, folders, devices)\n"
+         "              instead of opening the window\n"
          "  --help      show this text\n"
          "  --version   show the program version\n\n"
          "TAVRICK_TRACE=1 prints diagnostic trace lines to stderr.\n";

@@ -8,6 +8,7 @@ namespace tavrick {
 struct CommandLine {
   bool help = false;
   bool version = false;
+  bool report = false;   // "--report": print the start-up check instead of opening the window
   bool emulate = false;  // plug emulated devices in next to any real ones
   bool emulate_fresh = false;  // "--emulate=fresh": the emulated mice start at their factory state
   std::string emulate_units;    // "--emulate=vela-wired,kestrel-wired"; empty: all

@@ -1,5 +1,5 @@
-// Tavrick's entry point. The main window does not exist yet, so a start reads the
-// configuration and the language as the program's start-up does and tells what it found.
+// Tavrick's entry point: the main window (app/Startup), or with --report the start-up check,
+// which reads the configuration and the language as start-up does and tells what it found.
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Config.h"
+#include "app/Startup.h"
 #include "platform/system/Language.h"
 #include "device/DeviceManager.h"
 #include "device/EmulatorBackend.h"
@@ -100,39 +101,9 @@ class Printer : public tavrick::DeviceConfigReceiver {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const tavrick::CommandLine cl = tavrick::ParseCommandLine(argc, argv);
-  if (cl.help) {
-    std::fputs(tavrick::CommandLineHelp().c_str(), stdout);
-    return 0;
-  }
-  if (cl.version) {
-    std::printf("Tavrick %s\n", TAVRICK_VERSION);
-    return 0;
-  }
-  for (const auto& a : cl.unknown) std::fprintf(stderr, "Tavrick: ignoring unknown option %s\n", a.c_str());
-  for (const auto& e : cl.errors) std::fprintf(stderr, "Tavrick: %s\n", e.c_str());
-  if (!cl.errors.empty()) return 2;
-  std::vector<std::string> units;
-  if (cl.emulate) {
-    std::string wrong;
-    if (!tavrick::ParseEmulatedUnits(cl.emulate_units, &units, &wrong)) {
-      std::fprintf(stderr, "Tavrick: --emulate: unknown or repeated unit \"%s\"\n", wrong.c_str());
-      return 2;
-    }
-  }
-  tavrick::EmulationLog emulation_log;
-  std::function<void(const std::string&)> log_line;
-  if (!cl.emulate_log.empty()) {
-    if (!emulation_log.Open(cl.emulate_log)) {
-      std::fprintf(stderr, "Tavrick: --emulate-log: cannot append to %s\n", cl.emulate_log.c_str());
-      return 2;
-    }
-    log_line = [&emulation_log](const std::string& line) { emulation_log.Line(line); };
-  }
-
-  std::printf("Tavrick %s: start-up check. The main window is not built yet; this run reads the\n"
-              "configuration and the language as start-up does, prints what it found, and ends.\n\n",
+static int StartupReport(const tavrick::CommandLine& cl) {
+  std::printf("Tavrick %s: start-up check. This run reads the configuration and the language as\n"
+              "start-up does, prints what it found, and ends.\n\n",
               TAVRICK_VERSION);
   std::printf("Program folder: %s\n", tavrick::GetProgramFolder().c_str());
 
@@ -175,17 +146,8 @@ int main(int argc, char** argv) {
   printer.PrintSoftware();
   // The device scan the main window runs when it starts: register every supported variant,
   // then open and identify what is plugged in.
-  tavrick::EmulatorControl emulator_control(tavrick::ProcessEmulator(), log_line);
-  if (cl.emulate) {
-    emulator_control.PlugAll(units, cl.emulate_fresh ? tavrick::EmulatorMemory::Fresh : tavrick::EmulatorMemory::Kept);
-    tavrick::DeviceManager::SetProcessBackend(tavrick::CreateEmulatingBackend(tavrick::ProcessEmulator(), log_line));
-    if (!cl.emulate_control.empty() && !emulator_control.StartFifo(cl.emulate_control)) {
-      std::fprintf(stderr, "Tavrick: --emulate-control: %s is not a FIFO we can open\n", cl.emulate_control.c_str());
-      return 2;
-    }
-  } else {
-    tavrick::InstallProcessBackend(false);
-  }
+  tavrick::DeviceSetup setup;
+  if (const int code = tavrick::SetUpDevices(cl, setup); code != 0) return code;
   tavrick::DeviceManager& devices = tavrick::DeviceManager::Instance();
   for (const auto& v : printer.variants) {
     devices.AddSupportedDevice(static_cast<int>(v.vid), static_cast<int>(v.pid), "", v.device_type, v.mode, v.dev_id);
@@ -211,6 +173,21 @@ int main(int argc, char** argv) {
       explained = true;
     }
   }
-  std::printf("The window with the device cards and pages is not built yet.\n");
   return 0;
+}
+
+int main(int argc, char** argv) {
+  const tavrick::CommandLine cl = tavrick::ParseCommandLine(argc, argv);
+  if (cl.help) {
+    std::fputs(tavrick::CommandLineHelp().c_str(), stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("Tavrick %s\n", TAVRICK_VERSION);
+    return 0;
+  }
+  for (const auto& a : cl.unknown) std::fprintf(stderr, "Tavrick: ignoring unknown option %s\n", a.c_str());
+  for (const auto& e : cl.errors) std::fprintf(stderr, "Tavrick: %s\n", e.c_str());
+  if (!cl.errors.empty()) return 2;
+  return cl.report ? StartupReport(cl) : tavrick::RunProgram(cl);
 }

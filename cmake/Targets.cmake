@@ -40,7 +40,9 @@ target_link_libraries(tavrick_core PUBLIC
   PkgConfig::SQLITE3 PkgConfig::HIDAPI PkgConfig::CURL PkgConfig::UDEV PkgConfig::SYSTEMD)
 
 add_executable(Tavrick ${CMAKE_SOURCE_DIR}/app/main.cpp)
-target_link_libraries(Tavrick PRIVATE tavrick_core)
+# Whole: the pages register themselves from their own files (TAVRICK_REGISTER_PAGE), which
+# nothing else references, so a plain static link would leave them out.
+target_link_libraries(Tavrick PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,tavrick_core>")
 add_dependencies(Tavrick tavrick_data)
 
 # Tools: every folder under tools/ with a CMakeLists.txt of its own.

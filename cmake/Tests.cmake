@@ -32,9 +32,9 @@ foreach(dir ${TEST_DIRS})
     PROPERTIES LABELS ${area} TIMEOUT 300 ENVIRONMENT "${TAVRICK_TEST_LOCALE}")
 endforeach()
 
-# The start-up check that `make run` shows names the pictures it found and says why the
+# The start-up check (`Tavrick --report`) names the pictures it found and says why the
 # receiver has no device id.
-add_test(NAME startup_report_explains COMMAND Tavrick --emulate)
+add_test(NAME startup_report_explains COMMAND Tavrick --emulate --report)
 set_tests_properties(startup_report_explains PROPERTIES
   ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/startup-report-test/data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/startup-report-test/config;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/startup-report-test/state"
   PASS_REGULAR_EXPRESSION "picture [^\n]*/skins/theme1/device/vela.png\\).*receiver, device id \"\", device type 0[^\n]*\n  \\(a receiver is not asked for its mouse while a wired mouse is present")

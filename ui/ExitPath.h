@@ -28,6 +28,8 @@ class ExitPath {
   void RequestExit(int code);
   bool ExitPending() const { return pending_.has_value(); }
   bool Flashing() const { return flashing_.load(); }
+  // The code the loop ends (or ended) with; 0 before any request.
+  int ExitCode() const { return pending_.value_or(0); }
 
  private:
   void FlashFinished();  // UI thread

@@ -24,7 +24,9 @@ MainLayout ComputeMainLayout(const MainLayoutInput& input) {
   m.version = CRect(l + 25, b - 38, l + 225, b - 12);
   m.link = CRect(centre - 400, b - 38, centre + 400, b - 12);
   m.battery = CRect(r - 130, t + 50, r - 35, t + 80);
-  m.state = CRect(l + 25, t + 11, l + 125, t + 38);
+  // Wide enough for "Connected (wireless)" in every shipped language at 14 px; 100 pixels
+  // cut the English text in half.
+  m.state = CRect(l + 25, t + 11, l + 245, t + 38);
   m.profile = CRect(r - 170, b - 38, r - 20, b - 12);
   // Restore defaults sits left of the profile selector, as wide.
   m.restoreDefaults = CRect(r - 330, b - 38, r - 180, b - 12);

@@ -29,7 +29,7 @@ const Place kPlaces[] = {
     {"version", &MainLayout::version, {25, 750, 225, 776}, {25, 1002, 225, 1028}},
     {"link", &MainLayout::link, {250, 750, 1050, 776}, {560, 1002, 1360, 1028}},
     {"battery", &MainLayout::battery, {1170, 50, 1265, 80}, {1790, 50, 1885, 80}},
-    {"state", &MainLayout::state, {25, 11, 125, 38}, {25, 11, 125, 38}},
+    {"state", &MainLayout::state, {25, 11, 245, 38}, {25, 11, 245, 38}},
     {"profile", &MainLayout::profile, {1130, 750, 1280, 776}, {1750, 1002, 1900, 1028}},
     {"tab background", &MainLayout::tabBackground, {1, 50, 201, 738}, {1, 50, 201, 990}},
     {"tab strip", &MainLayout::tabStrip, {1, 120, 191, 485}, {1, 120, 191, 485}},

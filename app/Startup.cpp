@@ -1,0 +1,133 @@
+#include "app/Startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/Config.h"
+#include "base/Trace.h"
+#include "device/DeviceManager.h"
+#include "device/EmulatorBackend.h"
+#include "platform/gui/Native.h"
+#include "platform/system/DisplayScale.h"
+#include "platform/system/Folders.h"
+#include "platform/system/Language.h"
+#include "platform/system/SettingsFile.h"
+#include "platform/system/SingleInstance.h"
+#include "ui/DeviceMainDlg.h"
+#include "widgets/core/Manager.h"
+
+namespace tavrick {
+
+int SetUpDevices(const CommandLine& cl, DeviceSetup& setup) {
+  std::function<void(const std::string&)> log_line;
+  if (!cl.emulate_log.empty()) {
+    if (!setup.log.Open(cl.emulate_log)) {
+      std::fprintf(stderr, "Tavrick: --emulate-log: cannot append to %s\n", cl.emulate_log.c_str());
+      return 2;
+    }
+    log_line = [&setup](const std::string& line) { setup.log.Line(line); };
+  }
+  if (!cl.emulate) {
+    InstallProcessBackend(false);
+    return 0;
+  }
+  std::vector<std::string> units;
+  std::string wrong;
+  if (!ParseEmulatedUnits(cl.emulate_units, &units, &wrong)) {
+    std::fprintf(stderr, "Tavrick: --emulate: unknown or repeated unit \"%s\"\n", wrong.c_str());
+    return 2;
+  }
+  setup.control = std::make_unique<EmulatorControl>(ProcessEmulator(), log_line);
+  setup.control->PlugAll(units, cl.emulate_fresh ? EmulatorMemory::Fresh : EmulatorMemory::Kept);
+  DeviceManager::SetProcessBackend(CreateEmulatingBackend(ProcessEmulator(), log_line));
+  if (!cl.emulate_control.empty() && !setup.control->StartFifo(cl.emulate_control)) {
+    std::fprintf(stderr, "Tavrick: --emulate-control: %s is not a FIFO we can open\n", cl.emulate_control.c_str());
+    return 2;
+  }
+  return 0;
+}
+
+namespace {
+
+bool StartHidden(const CommandLine& cl) {
+  if (cl.hide) return true;
+  if (!cl.autorun) return false;
+  const SettingsValue minimise = ReadSetting("autorun_minimize");
+  return minimise.found && minimise.text == "1";
+}
+
+}  // namespace
+
+int RunProgram(const CommandLine& cl) {
+  // First, before any thread starts, so that every thread inherits the blocked signals and
+  // SIGTERM, SIGINT and SIGHUP end the program through its one exit path.
+  DUI::Native::InstallQuitSignals();
+  ReadStartupConfig();
+  const std::string device_name = DUI::Manager::GetDeviceName();
+
+  // One copy per user, decided before settings, database, devices or display are touched.
+  SingleInstance instance;
+  if (instance.Acquire(device_name) == SingleInstance::Outcome::OtherShown) return 0;
+
+  if (!DUI::Native::Initialize()) {
+    std::fprintf(stderr, "Tavrick: no display: cannot open a window (is DISPLAY set?)\n");
+    return 1;
+  }
+  // The scale S for the 1300 × 788 window. The platform layer applies it (windows × S,
+  // drawing in device pixels, input ÷ S); the program stays in logical pixels.
+  const DUI::CRect work = DUI::Native::GetWorkArea();
+  const double scale = ChooseScale(std::getenv("TAVRICK_SCALE"), std::nullopt, work.Width(), work.Height());
+  base::Trace(base::TraceLevel::Info, "display scale %.2f for a work area of %d x %d", scale, work.Width(),
+              work.Height());
+
+  LoadLanguageId();
+  const std::string data = GetUserDataFolder();
+  if (data.empty()) {
+    std::fprintf(stderr, "Tavrick: no home folder: HOME is unset or not absolute and the password database has "
+                         "none for this user; set HOME and start again\n");
+    DUI::Native::Shutdown();
+    return 1;
+  }
+  if (!CreateFolderTree(data + "db"))
+    base::Trace(base::TraceLevel::Warning, "the database folder %sdb cannot be created", data.c_str());
+
+  DeviceSetup devices;
+  if (const int code = SetUpDevices(cl, devices); code != 0) {
+    DUI::Native::Shutdown();
+    return code;
+  }
+
+  int code = 0;
+  {
+    ui::MainWindowOptions options;
+    options.dataFolder = data;
+    options.readDeviceConfig = [](DeviceConfigReceiver& receiver) { return ReadDeviceConfig(receiver); };
+    ui::DeviceMainDlg window(DeviceManager::Instance(), std::move(options));
+    if (!window.CreateMain()) {
+      std::fprintf(stderr, "Tavrick: the main window could not be created\n");
+      window.Shutdown();
+      DUI::Native::Shutdown();
+      return 1;
+    }
+    const DUI::HWND hwnd = window.GetSafeHwnd();
+    instance.StartListening([hwnd] {
+      DUI::Native::PostTask([hwnd] {
+        DUI::Native::ShowWindow(hwnd, DUI::SW_SHOWNORMAL);
+        DUI::Native::BringWindowToTop(hwnd);
+        DUI::Native::SetForegroundWindow(hwnd);
+      }, hwnd);
+    });
+    // Hidden only where a tray icon can bring the window back; otherwise minimised.
+    window.ShowModal(StartHidden(cl) ? DUI::SW_SHOWMINIMIZED : DUI::SW_SHOWNORMAL);
+    code = window.ExitCode();
+    // The worker first (it may be writing or flashing), then the window.
+    window.Shutdown();
+    instance.Stop();
+    if (devices.control) devices.control->Stop();
+    DeviceManager::Instance().CloseAllDevices();
+  }
+  DUI::Native::Shutdown();
+  return code;
+}
+
+}  // namespace tavrick

@@ -1,0 +1,150 @@
+#pragma once
+// The main window: the mouse cards, the tab strip of the entered mouse's pages, the frame
+// around them. It owns the device worker, the mouse session and the update commands, and it
+// is the session's UiHooks.
+//
+// Threads. The worker calls the hooks; every hook does its device and database work on the
+// worker and posts copies of what is to be shown to the UI thread (Native::PostTask with
+// this window), where they are applied in the order they were posted. The model (database,
+// session model, current type, remembered type) changes only on the worker: entering a card
+// hands its type over, and the worker applies it before it reads that mouse (command 4).
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "device/DeviceWorker.h"
+#include "device/FirmwareUpdate.h"
+#include "device/MouseSession.h"
+#include "device/UiHooks.h"
+#include "store/SettingsDatabase.h"
+#include "ui/DeviceMainDef.h"
+#include "ui/ExitPath.h"
+#include "update/UpdateCommands.h"
+#include "widgets/core/MDialog.h"
+
+namespace tavrick::ui {
+
+struct MainWindowOptions {
+  std::string dataFolder;  // the user data folder, ending in "/"; the databases go to "db/"
+  // Hands config.xml's mice, variants and software details to the window (the program
+  // passes its ReadDeviceConfig).
+  std::function<bool(DeviceConfigReceiver&)> readDeviceConfig;
+  HttpOptions http;
+};
+
+class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigReceiver {
+ public:
+  DeviceMainDlg(DeviceManager& devices, MainWindowOptions options);
+  ~DeviceMainDlg() override;
+  DeviceMainDlg(const DeviceMainDlg&) = delete;
+  DeviceMainDlg& operator=(const DeviceMainDlg&) = delete;
+
+  // Creates the window (title = the device name, 1300 × 788 logical pixels) and centres it.
+  bool CreateMain();
+  // Stops the worker (joined, no time cap), then destroys the window. Safe to call twice.
+  void Shutdown();
+
+  // The exit code the loop ended with (0 when it ended otherwise).
+  int ExitCode() const { return exit_.ExitCode(); }
+  ExitPath& Exit() { return exit_; }
+  DeviceWorker& Worker() { return worker_; }
+  MouseSession& Session() { return *session_; }
+  UpdateCommands& Updates() { return *updates_; }
+  SettingsDatabase& Database() { return db_; }
+
+  // What the window shows (UI thread): for tests and the end-to-end checks.
+  const UiState& View() const { return def_.ui; }
+  int SelectedTab() const;
+
+  // MDialog
+  int OnInitDialog() override;
+  void InitUI(DUI::CRect client) override;
+  void UISize(DUI::CRect client) override;
+  long OnMessage(unsigned id, unsigned code, unsigned long wParam, long lParam) override;
+  DUI::LRESULT OnWindowMessage(DUI::UINT msg, DUI::WPARAM wParam, DUI::LPARAM lParam) override;
+  int OnNcActivate(int) override { return 0; }
+  int OnClose() override;
+
+  // DeviceUiHooks (worker thread)
+  void RefreshPage(UiPage page) override;
+  void ShowBattery(int level, int charging) override;
+  void ShowReceiverVersion(const std::string& version) override;
+  void OnSendFailure(int connectionMode) override;
+  void ShowDpiTip(int dpi) override;
+  void DismissPopups() override;
+  void ShowDpiLevelCount(int count) override;
+  void ShowDpiLevel(int index, int dpi) override;
+  void ShowLink(bool online) override;
+  void ShowProfile(int profile) override;
+  void SelectRememberedMouse() override;
+  int RefreshDeviceStates() override;
+
+  // UpdateHooks (worker thread)
+  void PostDownloadPercent(int percent) override;
+  void SetLabelText(int control_id, const std::string& text) override;
+  void EnableButton(int control_id, bool enabled) override;
+  void PostUpdateOffer(int kind) override;
+  std::string LanguageText(int number) override;
+  void ShowFlashProgress(const std::string& text, const std::string& line, int percent) override;
+  void CloseFlashDialog() override;
+  void ShowPackageKept(const std::string& package_path) override;
+  void ShowFirmwareKept(const std::string& package_path) override;
+  void EndProgram() override;
+
+ private:
+  // DeviceConfigReceiver (UI thread, during start-up)
+  void OnMouse(const MouseRecord& mouse) override;
+  void OnMode(const MouseRecord& mouse, const ModeRecord& mode) override;
+  void OnSupportedDevice(const SupportedVariant& device) override;
+  void OnSoftware(const SoftwareInfo& software) override;
+
+  // Runs fn on the UI thread after everything posted before it.
+  void Post(std::function<void()> fn);
+
+  // ---- UI thread ----
+  void LoadDeviceList();
+  void BuildPages(DUI::CRect client);
+  void BuildPlaceholder(PagePlace& place);
+  void LayoutPages(DUI::CRect client, double scale);
+  void ApplyTexts();
+  void ApplyModelView(const ModelView& view);
+  void ApplyDevicesView(const DevicesView& view);
+  void ShowDevicePages(bool show);
+  void ShowHome();
+  void SetStateText(int number);
+  void SelectTab(int index);
+  void OnTabChanged(int index);
+  void EnterSelectedCard();
+  void ShowAppSettings(bool show);
+  void CloseRequested();
+  void OpenAddress(const std::string& address);
+  void OpenMouseSettings();
+  void ShowNotice(int titleText, const std::string& message);
+  Page* FindPage(const char* name);
+  PagePlace* FindPlace(const char* name);
+  void RefreshPageOnUi(UiPage page);
+  int CurrentCardType();
+
+  // ---- worker thread ----
+  // Makes a model current: its database, the session's model, the device manager's type,
+  // the remembered type; then posts what the UI shows of it.
+  void ApplyModel(int type);
+  void TakeHandover();
+  const MouseRecord* FindMouse(int type) const;
+
+  DeviceManager& devices_;
+  MainWindowOptions options_;
+  DeviceMainDef def_;
+  SettingsDatabase db_;
+  DeviceWorker worker_;
+  std::unique_ptr<MouseSession> session_;
+  std::unique_ptr<UpdateCommands> updates_;
+  DeviceManagerFirmwareTarget firmwareTarget_;
+  ExitPath exit_;
+  std::atomic<DUI::HWND> hwnd_{nullptr};
+  bool shutDown_ = false;
+  bool trayHost_ = false;  // a tray icon is shown by a host
+};
+
+}  // namespace tavrick::ui
