@@ -1,0 +1,237 @@
+// The main window over the real worker, the emulated mice and SQLite files in temporary XDG
+// folders, driven by injected input on the headless backend.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "app/Config.h"
+#include "device/DeviceManager.h"
+#include "device/EmulatorBackend.h"
+#include "emulator/Emulator.h"
+#include "platform/gui/Headless.h"
+#include "platform/gui/Native.h"
+#include "platform/system/Language.h"
+#include "platform/system/SettingsFile.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+#include "ui/DeviceMainDlg.h"
+#include "widgets/controls/DeviceList.h"
+#include "widgets/controls/MButton.h"
+#include "widgets/controls/MTabCtrl.h"
+#include "widgets/controls/MText.h"
+#include "widgets/core/MPanel.h"
+
+namespace tavrick::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using DUI::CPoint;
+using DUI::CRect;
+namespace Headless = DUI::Headless;
+
+constexpr int kVela = 1;
+constexpr int kKestrel = 2;
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_.Set("XDG_DATA_HOME", folder_.File("data"))
+        .Set("XDG_CONFIG_HOME", folder_.File("config"))
+        .Set("XDG_STATE_HOME", folder_.File("state"));
+    SetCurrentLanguageId(1033);
+    ASSERT_TRUE(DUI::Native::Initialize(DUI::Native::Backend::Headless));
+    emu_ = std::make_shared<emu::Emulator>();
+  }
+
+  void TearDown() override {
+    if (window_) window_->Shutdown();
+    window_.reset();
+    devices_.reset();
+    DUI::Native::Shutdown();
+  }
+
+  int Plug(const emu::UnitSpec& spec) { return emu_->Plug(spec); }
+
+  void Start() {
+    devices_ = std::make_unique<DeviceManager>(CreateEmulatorBackend(emu_));
+    MainWindowOptions options;
+    options.dataFolder = folder_.File("data") + "/tavrick/";
+    options.readDeviceConfig = [](DeviceConfigReceiver& receiver) { return ReadDeviceConfig(receiver); };
+    window_ = std::make_unique<DeviceMainDlg>(*devices_, std::move(options));
+    ASSERT_TRUE(window_->CreateMain());
+  }
+
+  // Dispatches what the worker posts until the condition holds (at most 10 s).
+  bool PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 10000; ++i) {
+      Headless::Pump();
+      if (done()) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
+  // The worker has nothing queued and the UI has applied what it posted.
+  void Settle() {
+    ASSERT_TRUE(PumpUntil([&] { return window_->Worker().QueuedCount() == 0; }));
+    std::this_thread::sleep_for(50ms);
+    Headless::Pump();
+  }
+  // Start, then wait until the first state refresh has reached the window.
+  void StartAndSettle() {
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return !View().records.empty() || window_->Worker().Presence(); }));
+    Settle();
+  }
+
+  const UiState& View() const { return window_->View(); }
+
+  CPoint Screen(CPoint window) {
+    CRect r;
+    DUI::Native::GetWindowRect(window_->GetSafeHwnd(), &r);
+    return CPoint(r.left + window.x, r.top + window.y);
+  }
+  void ClickAt(CPoint window) {
+    Headless::Click(Headless::Button::Left, Screen(window));
+    Headless::Pump();
+  }
+  void ClickControl(DUI::MControl* control) {
+    ASSERT_NE(control, nullptr);
+    const CRect r = control->GetWindowPosRect();
+    ClickAt(CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  }
+  void ClickTab(int index) {
+    const DUI::TabItemInfo* item = View().w.tabs->GetItemInfo(index);
+    ASSERT_NE(item, nullptr);
+    ClickAt(CPoint((item->rect.left + item->rect.right) / 2, (item->rect.top + item->rect.bottom) / 2));
+  }
+  bool Visible(DUI::MControl* c) const { return c && c->IsVisible() && c->IsParentVisible(); }
+
+  test::TempFolder folder_;
+  test::ScopedEnv env_;
+  std::shared_ptr<emu::Emulator> emu_;
+  std::unique_ptr<DeviceManager> devices_;
+  std::unique_ptr<DeviceMainDlg> window_;
+};
+
+TEST_F(MainWindow, StartShowsTheConnectedMouseOnItsButtonPage) {
+  Plug(emu::VelaWired());
+  Plug(emu::KestrelWired());
+  StartAndSettle();
+  // Nothing remembered: the first card's model, online by wire.
+  EXPECT_EQ(View().stateText, 51);
+  EXPECT_EQ(window_->SelectedTab(), 1);
+  EXPECT_EQ(View().currentType, kVela);
+  EXPECT_TRUE(View().pagesShown);
+  EXPECT_TRUE(Visible(View().w.tabs));
+  EXPECT_TRUE(Visible(View().w.mousePicture));
+  EXPECT_EQ(View().w.cards->GetOnlineDevCount(), 2);
+  EXPECT_TRUE(folder_.Exists("data/tavrick/db/vela_data1.db"));
+  // The model chosen is remembered for the next start.
+  EXPECT_EQ(ReadSetting("DeviceType").text, "1");
+  EXPECT_TRUE(window_->Worker().Presence());
+}
+
+TEST_F(MainWindow, EnteringTheKestrelHidesTheLightTabAndOpensItsDatabase) {
+  Plug(emu::VelaWired());
+  const int kestrel = Plug(emu::KestrelWired());
+  StartAndSettle();
+  ClickTab(kHomeTab);
+  ASSERT_TRUE(Visible(View().w.cards));
+  EXPECT_FALSE(Visible(View().w.tabs));
+  const std::vector<CRect> cards = View().w.cards->GetCardRects();
+  ASSERT_EQ(cards.size(), 2u);
+  const size_t before = emu_->WrittenReports(kestrel).size();
+  ClickAt(CPoint((cards[1].left + cards[1].right) / 2, (cards[1].top + cards[1].bottom) / 2));  // select
+  ClickAt(CPoint((cards[1].left + cards[1].right) / 2, (cards[1].top + cards[1].bottom) / 2));  // enter
+  ASSERT_TRUE(PumpUntil([&] { return View().currentType == kKestrel; }));
+  Settle();
+  EXPECT_EQ(window_->SelectedTab(), 1);
+  EXPECT_EQ(View().stateText, 51);
+  EXPECT_FALSE(View().hasLighting);
+  EXPECT_EQ(View().w.tabs->GetItemVisible(kLightTab), 0);
+  EXPECT_TRUE(folder_.Exists("data/tavrick/db/kestrel_data1.db"));
+  EXPECT_EQ(ReadSetting("DeviceType").text, "2");
+  // An entered mouse is read back, whatever model it is.
+  EXPECT_GT(emu_->WrittenReports(kestrel).size(), before);
+}
+
+TEST_F(MainWindow, EachTabShowsItsOwnContainer) {
+  Plug(emu::VelaWired());
+  StartAndSettle();
+  for (int index = 1; index < static_cast<int>(std::size(kTabItems)); ++index) {
+    ClickTab(index);
+    EXPECT_EQ(window_->SelectedTab(), index);
+    for (const TabItem& item : kTabItems) {
+      const bool wanted = item.container == kTabItems[index].container;
+      EXPECT_EQ(Visible(View().w.containers.at(item.container)), wanted)
+          << "tab " << index << ", container " << item.container;
+    }
+  }
+}
+
+TEST_F(MainWindow, SettingsButtonAndReturn) {
+  Plug(emu::VelaWired());
+  StartAndSettle();
+  ClickTab(2);
+  ClickControl(View().w.settings);
+  EXPECT_TRUE(View().appSettingsShown);
+  EXPECT_TRUE(Visible(View().w.containers.at(frame::kAppSettings)));
+  EXPECT_FALSE(Visible(View().w.tabs));
+  EXPECT_FALSE(Visible(View().w.containers.at(52)));
+  EXPECT_FALSE(Visible(View().w.settings));
+  ClickControl(window_->GetControl(frame::kReturn));
+  EXPECT_FALSE(View().appSettingsShown);
+  EXPECT_FALSE(Visible(View().w.containers.at(frame::kAppSettings)));
+  EXPECT_TRUE(Visible(View().w.tabs));
+  EXPECT_TRUE(Visible(View().w.containers.at(52)));
+  EXPECT_EQ(window_->SelectedTab(), 2);
+}
+
+TEST_F(MainWindow, IdsNobodyHandlesQueueNothing) {
+  Plug(emu::VelaWired());
+  StartAndSettle();
+  struct Case {
+    unsigned id;
+    long handled;
+  };
+  // Unknown ids, ids accepted without work, and page ids whose page is a placeholder.
+  const Case cases[] = {{29, 0}, {42, 1}, {94, 1}, {97, 1}, {218, 1}, {224, 1}, {62, 0}, {120, 0}, {260, 0}, {500, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(window_->OnMessage(c.id, DUI::NOTIFY_CLICK, 0, 0), c.handled) << c.id;
+    EXPECT_EQ(window_->Worker().QueuedCount(), 0u) << c.id;
+  }
+  // The software check is the frame's own (settings page, 276).
+  window_->Worker().Stop();
+  window_->OnMessage(276, DUI::NOTIFY_CLICK, 0, 0);
+  EXPECT_EQ(window_->Worker().QueuedCount(), 1u);
+}
+
+TEST_F(MainWindow, LinkDownShowsNotConnectedAndGoesHome) {
+  const int receiver = Plug(emu::VelaReceiver());
+  StartAndSettle();
+  ASSERT_EQ(View().stateText, 52);
+  ASSERT_EQ(window_->SelectedTab(), 1);
+  emu_->SendLinkState(receiver, 0, 55, 1);
+  ASSERT_TRUE(PumpUntil([&] { return View().stateText == 50; }));
+  EXPECT_EQ(window_->SelectedTab(), 0);
+  EXPECT_FALSE(View().pagesShown);
+  EXPECT_FALSE(Visible(View().w.tabs));
+  // No mouse is online any more: the no-device picture and text instead of the cards.
+  EXPECT_TRUE(Visible(View().w.noDeviceText));
+  EXPECT_FALSE(Visible(View().w.cards));
+}
+
+TEST_F(MainWindow, NoMouseShowsNotConnected) {
+  Start();
+  Settle();
+  EXPECT_EQ(View().stateText, 50);
+  EXPECT_EQ(window_->SelectedTab(), 0);
+  EXPECT_TRUE(Visible(View().w.noDevicePicture));
+  EXPECT_FALSE(window_->Worker().Presence());
+}
+
+}  // namespace
+}  // namespace tavrick::ui
