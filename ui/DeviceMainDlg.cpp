@@ -20,6 +20,8 @@
 #include "store/Profiles.h"
 #include "ui/MainLayout.h"
 #include "ui/Popups.h"
+#include "ui/dialogs/AboutDlg.h"
+#include "ui/dialogs/MessageBox.h"
 #include "widgets/controls/DeviceList.h"
 #include "widgets/controls/MButton.h"
 #include "widgets/controls/MTabCtrl.h"
@@ -719,7 +721,11 @@ LRESULT DeviceMainDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (wParam == kCommandAbout) {
-        ShowNotice(1, Manager::GetDeviceName() + " " + TAVRICK_VERSION);
+        std::optional<unsigned> release;
+        for (const DeviceRecordInfo& r : def_.ui.records)
+          if (r.device_type == def_.ui.currentType && r.device_type > 0 && r.open && r.firmware_version > 0)
+            release = static_cast<unsigned>(r.firmware_version);
+        ShowAboutDialog(GetSafeHwnd(), release);
         return 0;
       }
       break;
@@ -778,9 +784,8 @@ void DeviceMainDlg::OpenMouseSettings() {
 }
 
 void DeviceMainDlg::ShowNotice(int titleText, const std::string& message) {
-  // TODO(dialogs): ShowMessageBox(GetSafeHwnd(), message, Text(titleText), 0) from
-  // ui/dialogs/MessageBox.h once it has landed; until then the notice is traced.
-  base::Trace(base::TraceLevel::Warning, "%s: %s", Text(titleText).c_str(), message.c_str());
+  base::Trace(base::TraceLevel::Info, "notice: %s", message.c_str());
+  ShowMessageBox(GetSafeHwnd(), message, Text(titleText), kMessageBoxOneButton);
 }
 
 // ---- worker thread -----------------------------------------------------------------------

@@ -16,7 +16,7 @@
 #include "device/DeviceWorker.h"
 #include "device/FirmwareUpdate.h"
 #include "device/MouseSession.h"
-#include "device/UiHooks.h"
+#include "update/UiHooks.h"
 #include "store/SettingsDatabase.h"
 #include "ui/DeviceMainDef.h"
 #include "ui/ExitPath.h"
