@@ -104,6 +104,11 @@ TEST(Skin, ControlImagesHaveTheirFramesAndLooks) {
       {"icon/icon_windows.png", 1, 0, {}, {}},
       {"img_progress.png", 2, 2, {1}, {0}},
       {"img_dpi_bar.png", 1, 0, {0}, {}, 16, 13},
+      {"bk_prompt.png", 1, 30, {0}, {}},
+      {"img_upgrade_bkg.png", 1, 16, {0}, {}},
+      {"img_list_bkg.png", 2, 6, {1}, {0}},
+      {"btn_more.png", 4, 0, {1, 2}, {0, 3}},
+      {"icon/icon_list.png", 8, 0, {1, 3, 5, 7}, {0, 2, 4, 6}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
