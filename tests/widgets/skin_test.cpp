@@ -109,6 +109,7 @@ TEST(Skin, ControlImagesHaveTheirFramesAndLooks) {
       {"img_list_bkg.png", 2, 6, {1}, {0}},
       {"btn_more.png", 4, 0, {1, 2}, {0, 3}},
       {"icon/icon_list.png", 8, 0, {1, 3, 5, 7}, {0, 2, 4, 6}},
+      {"img_key_bkg.png", 2, 6, {1}, {0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
