@@ -110,17 +110,13 @@ int RunProgram(const CommandLine& cl) {
       return 1;
     }
     const DUI::HWND hwnd = window.GetSafeHwnd();
-    instance.StartListening([hwnd] {
-      DUI::Native::PostTask([hwnd] {
-        DUI::Native::ShowWindow(hwnd, DUI::SW_SHOWNORMAL);
-        DUI::Native::BringWindowToTop(hwnd);
-        DUI::Native::SetForegroundWindow(hwnd);
-      }, hwnd);
-    });
+    instance.StartListening([&window, hwnd] { DUI::Native::PostTask([&window] { window.ShowAndRaise(); }, hwnd); });
     // Hidden only where a tray icon can bring the window back; otherwise minimised.
-    window.ShowModal(StartHidden(cl) ? DUI::SW_SHOWMINIMIZED : DUI::SW_SHOWNORMAL);
+    const int show = !StartHidden(cl) ? DUI::SW_SHOWNORMAL : window.TrayHostAvailable() ? DUI::SW_HIDE : DUI::SW_SHOWMINIMIZED;
+    window.ShowModal(show);
     code = window.ExitCode();
-    // The worker first (it may be writing or flashing), then the window.
+    // The worker first (it may be writing or flashing), the hot-plug sources, the tray and
+    // the window; then the instance listener, the emulator's control channel, the devices.
     window.Shutdown();
     instance.Stop();
     if (devices.control) devices.control->Stop();

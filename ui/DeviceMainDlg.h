@@ -15,9 +15,13 @@
 
 #include "device/DeviceWorker.h"
 #include "device/FirmwareUpdate.h"
+#include "device/HotplugFilter.h"
 #include "device/MouseSession.h"
 #include "update/UiHooks.h"
 #include "store/SettingsDatabase.h"
+#include "platform/system/DesktopNotify.h"
+#include "platform/system/HotplugMonitor.h"
+#include "platform/system/StatusNotifier.h"
 #include "ui/DeviceMainDef.h"
 #include "ui/ExitPath.h"
 #include "update/UpdateCommands.h"
@@ -31,6 +35,10 @@ struct MainWindowOptions {
   // passes its ReadDeviceConfig).
   std::function<bool(DeviceConfigReceiver&)> readDeviceConfig;
   HttpOptions http;
+  // The tray icon on the session bus (tests without a bus turn it off).
+  bool tray = true;
+  // Each shutdown step as it is done ("worker", "hot-plug", "tray", "pop-ups", "window").
+  std::function<void(const std::string&)> onShutdownStep;
 };
 
 class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigReceiver {
@@ -42,8 +50,14 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
 
   // Creates the window (title = the device name, 1300 × 788 logical pixels) and centres it.
   bool CreateMain();
-  // Stops the worker (joined, no time cap), then destroys the window. Safe to call twice.
+  // The orderly end: the worker joined (no time cap), the hot-plug sources, the tray (its
+  // item removed from the bus), the notification in flight, the pop-ups, the window. Safe
+  // to call twice.
   void Shutdown();
+  // Shows and raises the window (a second start, the tray).
+  void ShowAndRaise();
+  // A tray host shows our icon, so a hidden window can be brought back.
+  bool TrayHostAvailable() const;
 
   // The exit code the loop ended with (0 when it ended otherwise).
   int ExitCode() const { return exit_.ExitCode(); }
@@ -132,6 +146,12 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   void ApplyModel(int type);
   void TakeHandover();
   const MouseRecord* FindMouse(int type) const;
+  void NotifyLowBattery(int level);
+
+  // ---- hot-plug and tray (their own threads; they post) ----
+  void StartHotplug();
+  void StartTray();
+  std::vector<std::string> TrayLabels() const;
 
   DeviceManager& devices_;
   MainWindowOptions options_;
@@ -143,6 +163,18 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   DeviceManagerFirmwareTarget firmwareTarget_;
   ExitPath exit_;
   std::atomic<DUI::HWND> hwnd_{nullptr};
+  // What the hot-plug handlers share; it outlives a delivery that raced the shutdown.
+  struct HotplugSink {
+    std::mutex mu;
+    bool alive = true;
+    std::unique_ptr<HotplugFilter> filter;
+    std::atomic<DUI::HWND> hwnd{nullptr};
+  };
+  std::shared_ptr<HotplugSink> hotplug_;
+  HotplugMonitor monitor_;
+  std::unique_ptr<StatusNotifier> tray_;
+  LowBatteryWarning lowBattery_;  // worker thread
+  std::thread notifyThread_;      // the low-battery notification in flight
   bool shutDown_ = false;
   bool trayHost_ = false;  // a tray icon is shown by a host
 };

@@ -1,8 +1,10 @@
 // The main window over the real worker, the emulated mice and SQLite files in temporary XDG
 // folders, driven by injected input on the headless backend.
 #include <gtest/gtest.h>
+#include <systemd/sd-bus.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -15,7 +17,11 @@
 #include "platform/gui/Native.h"
 #include "platform/system/Language.h"
 #include "platform/system/SettingsFile.h"
+#include "base/ProgramIdentity.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/bus/NotificationService.h"
+#include "tests/support/bus/PrivateBus.h"
+#include "tests/support/bus/TrayHost.h"
 #include "tests/support/TempFolder.h"
 #include "ui/DeviceMainDlg.h"
 #include "widgets/controls/DeviceList.h"
@@ -55,9 +61,11 @@ class MainWindow : public ::testing::Test {
 
   int Plug(const emu::UnitSpec& spec) { return emu_->Plug(spec); }
 
-  void Start() {
+  void Start(bool tray = false) {
     devices_ = std::make_unique<DeviceManager>(CreateEmulatorBackend(emu_));
     MainWindowOptions options;
+    options.tray = tray;
+    options.onShutdownStep = [this](const std::string& step) { shutdownSteps_.push_back(step); };
     options.dataFolder = folder_.File("data") + "/tavrick/";
     options.readDeviceConfig = [](DeviceConfigReceiver& receiver) { return ReadDeviceConfig(receiver); };
     window_ = std::make_unique<DeviceMainDlg>(*devices_, std::move(options));
@@ -114,6 +122,7 @@ class MainWindow : public ::testing::Test {
   std::shared_ptr<emu::Emulator> emu_;
   std::unique_ptr<DeviceManager> devices_;
   std::unique_ptr<DeviceMainDlg> window_;
+  std::vector<std::string> shutdownSteps_;
 };
 
 TEST_F(MainWindow, StartShowsTheConnectedMouseOnItsButtonPage) {
@@ -231,6 +240,140 @@ TEST_F(MainWindow, NoMouseShowsNotConnected) {
   EXPECT_EQ(window_->SelectedTab(), 0);
   EXPECT_TRUE(Visible(View().w.noDevicePicture));
   EXPECT_FALSE(window_->Worker().Presence());
+}
+
+TEST_F(MainWindow, UnplugAndPlugChangeTheCardsAndTheMouseIsReadAgain) {
+  const int vela = Plug(emu::VelaWired());
+  const int kestrel = Plug(emu::KestrelWired());
+  StartAndSettle();
+  ClickTab(kHomeTab);
+  ASSERT_EQ(View().w.cards->GetOnlineDevCount(), 2);
+  // A wired mouse that goes is taken off the cards (not only a receiver's).
+  emu_->Unplug(kestrel);
+  ASSERT_TRUE(PumpUntil([&] { return View().w.cards->GetOnlineDevCount() == 1; }));
+  Settle();
+  EXPECT_EQ(View().w.cards->GetSelectDevice(), kVela);
+  // It comes back: its card returns, and the current mouse is read again.
+  const size_t before = emu_->WrittenReports(vela).size();
+  Plug(emu::KestrelWired());
+  ASSERT_TRUE(PumpUntil([&] { return View().w.cards->GetOnlineDevCount() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return emu_->WrittenReports(vela).size() > before; }));
+  Settle();
+  EXPECT_EQ(View().stateText, 51);
+}
+
+TEST_F(MainWindow, LowBatteryWarnsOncePerDischarge) {
+  test::PrivateBus bus;
+  ASSERT_TRUE(bus.Ok());
+  test::NotificationService service;
+  ASSERT_TRUE(service.Ok());
+  const int receiver = Plug(emu::VelaReceiver());
+  StartAndSettle();
+  auto calls = [&] { return service.Calls().size(); };
+  struct Reading {
+    int level, charging;
+    size_t notifications;  // after the reading
+  };
+  // 9 % discharging warns; 8 % again does not; charged to 25 % re-arms; 9 % warns again.
+  const Reading readings[] = {{9, 0, 1}, {8, 0, 1}, {25, 1, 1}, {9, 0, 2}};
+  for (const Reading& r : readings) {
+    emu_->SendLinkState(receiver, 1, static_cast<uint8_t>(r.level), static_cast<uint8_t>(r.charging));
+    ASSERT_TRUE(PumpUntil([&] { return View().w.battery->GetLevel() == r.level; })) << r.level;
+    // A warning is sent before the reading is shown; give it the time to arrive.
+    PumpUntil([&] { return calls() >= r.notifications; });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(calls(), r.notifications) << r.level << "% charging " << r.charging;
+  }
+  window_->Shutdown();
+  const auto sent = service.Calls();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].app_name, base::kDefaultDeviceName);
+  EXPECT_EQ(sent[0].summary, "Tavrick Vela: battery low (9%)");
+}
+
+// Calls on our tray item as a tray host would make them.
+class TrayClient {
+ public:
+  explicit TrayClient(std::string service) : service_(std::move(service)) { sd_bus_open_user(&bus_); }
+  ~TrayClient() { sd_bus_flush_close_unref(bus_); }
+  std::string Title() {
+    char* value = nullptr;
+    std::string out = "(error)";
+    if (sd_bus_get_property_string(bus_, service_.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                                   "Title", nullptr, &value) >= 0) {
+      out = value;
+      free(value);
+    }
+    return out;
+  }
+  bool Activate() {
+    return sd_bus_call_method(bus_, service_.c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                              "Activate", nullptr, nullptr, "ii", 0, 0) >= 0;
+  }
+  bool Click(int item) {
+    return sd_bus_call_method(bus_, service_.c_str(), "/MenuBar", "com.canonical.dbusmenu", "Event", nullptr,
+                              nullptr, "isvu", item, "clicked", "s", "", 0u) >= 0;
+  }
+
+ private:
+  std::string service_;
+  sd_bus* bus_ = nullptr;
+};
+
+TEST_F(MainWindow, TrayShowsTheWindowAndItsExitEndsTheProgram) {
+  test::PrivateBus bus;
+  ASSERT_TRUE(bus.Ok());
+  test::TrayHost host;
+  ASSERT_TRUE(host.Ok());
+  Plug(emu::VelaWired());
+  Start(true);
+  Settle();
+  ASSERT_TRUE(PumpUntil([&] { return host.Registered().size() == 1 && window_->TrayHostAvailable(); }));
+  TrayClient client(host.Registered()[0]);
+  EXPECT_EQ(client.Title(), base::kDefaultDeviceName);
+  // With a tray host, exit mode 1 hides the window on close, and Activate brings it back.
+  ASSERT_TRUE(WriteSetting("exit_mode", "1", true));
+  Headless::RequestClose(window_->GetSafeHwnd());
+  Headless::Pump();
+  EXPECT_FALSE(DUI::Native::IsWindowVisible(window_->GetSafeHwnd()));
+  EXPECT_FALSE(window_->Exit().ExitPending());
+  ASSERT_TRUE(client.Activate());
+  ASSERT_TRUE(PumpUntil([&] { return DUI::Native::IsWindowVisible(window_->GetSafeHwnd()); }));
+  // The menu's Exit (item 3) ends the loop with 0.
+  ASSERT_TRUE(client.Click(3));
+  ASSERT_TRUE(PumpUntil([&] { return window_->Exit().ExitPending(); }));
+  EXPECT_EQ(window_->ExitCode(), 0);
+  window_->Shutdown();
+  EXPECT_EQ(shutdownSteps_,
+            (std::vector<std::string>{"worker", "hot-plug", "tray", "notification", "pop-ups", "window"}));
+  // The item left the bus with the tray.
+  EXPECT_EQ(client.Title(), "(error)");
+}
+
+TEST_F(MainWindow, CloseByExitMode) {
+  Plug(emu::VelaWired());
+  struct Case {
+    const char* exitMode;  // nullptr: not set
+    bool exits;
+    bool minimised;  // no tray host: minimised instead of hidden
+  };
+  const Case cases[] = {{nullptr, true, false}, {"0", true, false}, {"1", false, true}};
+  for (const Case& c : cases) {
+    if (c.exitMode) {
+      ASSERT_TRUE(WriteSetting("exit_mode", c.exitMode, true));
+    }
+    Start();
+    Settle();
+    Headless::RequestClose(window_->GetSafeHwnd());
+    Headless::Pump();
+    EXPECT_EQ(window_->Exit().ExitPending(), c.exits) << (c.exitMode ? c.exitMode : "unset");
+    EXPECT_EQ(DUI::Native::IsIconic(window_->GetSafeHwnd()), c.minimised) << (c.exitMode ? c.exitMode : "unset");
+    EXPECT_TRUE(DUI::Native::IsWindow(window_->GetSafeHwnd()));  // a close never destroys by itself
+    window_->Shutdown();
+    window_.reset();
+    DUI::MSG msg;
+    while (DUI::Native::PeekMessage(&msg, nullptr, 0, 0, DUI::PM_REMOVE)) {}
+  }
 }
 
 }  // namespace
