@@ -70,10 +70,15 @@ class SdlBackend : public Backend {
 
   uint64_t Now() override { return SDL_GetTicks64(); }
 
+  // Tooltips and balloons: pop-ups that never take the keyboard.
+  static bool NoActivate(const WindowRec& w) {
+    return w.IsPopup() && (w.exStyle & (WS_EX_NOACTIVATE | WS_EX_TRANSPARENT)) != 0;
+  }
+
   bool CreateNative(WindowRec& w) override {
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     if (w.IsPopup()) {
-      flags |= (w.exStyle & (WS_EX_NOACTIVATE | WS_EX_TRANSPARENT)) ? SDL_WINDOW_TOOLTIP : SDL_WINDOW_POPUP_MENU;
+      flags |= NoActivate(w) ? SDL_WINDOW_TOOLTIP : SDL_WINDOW_POPUP_MENU;
     } else if (w.exStyle & WS_EX_TOOLWINDOW) {
       flags |= SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR;
     }
@@ -92,6 +97,7 @@ class SdlBackend : public Backend {
 
   void DestroyNative(WindowRec& w) override {
     if (pendingLost_ == w.hwnd) pendingLost_ = nullptr;
+    if (keyWindow_ == w.native) keyWindow_ = nullptr;
     if (w.native) SDL_DestroyWindow(Win(w));
     w.native = nullptr;
     w.nativeId = 0;
@@ -341,10 +347,21 @@ class SdlBackend : public Backend {
         if (!h) break;
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_LEAVE: OnPointerLeft(h); break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_FOCUS_GAINED: {
+            // Without a window manager SDL gives every window it maps the X keyboard focus, a
+            // tooltip or a balloon too, and once that is hidden the focus is left nowhere:
+            // keys are lost until a window is activated again. Such a window hands the focus
+            // straight back to the one that had it.
+            const WindowRec* w = Find(h);
+            if (w && NoActivate(*w)) {
+              if (keyWindow_ && keyWindow_ != SDL_GetWindowFromID(ev.window.windowID)) SDL_SetWindowInputFocus(keyWindow_);
+              break;
+            }
+            keyWindow_ = SDL_GetWindowFromID(ev.window.windowID);
             pendingLost_ = nullptr;
             OnSystemFocus(h, true);
             break;
+          }
           case SDL_WINDOWEVENT_FOCUS_LOST:
             // Wait a moment: when the focus only moves to another window of ours (X11 moves it
             // to a window under the pointer when no window manager runs), that is no loss.
@@ -375,6 +392,7 @@ class SdlBackend : public Backend {
 
   static constexpr uint64_t kFocusGrace = 250;
   HWND pendingLost_ = nullptr;
+  SDL_Window* keyWindow_ = nullptr;  // the last window of ours that took the keyboard focus
   uint64_t pendingLostAt_ = 0;
   Uint32 wakeEvent_ = 0;
   std::atomic<bool> wakePending_{false};

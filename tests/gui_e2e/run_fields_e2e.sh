@@ -1,8 +1,8 @@
 #!/bin/bash
-# lumet-fields under Xvfb: a choice in a combo list, a list closed by a click elsewhere, text
-# typed, copied and pasted between two fields, a check group, steppers at their bounds, cards
-# clicked and added.
-# Usage: run_fields_e2e.sh <lumet-fields> <screenshot dir>
+# The gallery's device pages (lumet-widgets --page choices|devices) under Xvfb: a choice in a
+# combo list, a list closed by a click elsewhere, text typed, copied and pasted between two
+# fields, a check group, steppers at their bounds, cards clicked and added.
+# Usage: run_fields_e2e.sh <lumet-widgets> <screenshot dir>
 set -u
 app=$1
 shots=$2
@@ -28,12 +28,12 @@ start_app() {
   [ -n "$app_pid" ] && { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; }
   rm -f "$state"
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$app" --page "$1" --state-file "$state" \
-    --x 100 --y 100 --exit-after 60000 &
+    --x 40 --y 60 --exit-after 60000 &
   app_pid=$!
   # The page writes its state file as it is built; on a loaded machine that can take a while.
   for _ in $(seq 200); do [ -s "$state" ] && break; sleep 0.1; done
-  [ -s "$state" ] || { echo "FAIL: lumet-fields --page $1 did not start"; fail=1; }
-  for _ in $(seq 100); do xdotool search --onlyvisible --name '^Lumet Fields$' >/dev/null 2>&1 && break; sleep 0.1; done
+  [ -s "$state" ] || { echo "FAIL: lumet-widgets --page $1 did not start"; fail=1; }
+  for _ in $(seq 100); do xdotool search --onlyvisible --name '^Lumet Widgets$' >/dev/null 2>&1 && break; sleep 0.1; done
   sleep 1
 }
 pixel() {
@@ -52,33 +52,33 @@ list_open() { xdotool search --onlyvisible --name '^ComboWnd$' >/dev/null 2>&1 &
 # its list opens below it at screen y 210, rows of 30 from y 216.
 start_app choices
 shot choices
-before=$(pixel "$shots/lumet-gallery-choices.png" 200 440)
-xdotool mousemove 240 192 click 1
+before=$(pixel "$shots/lumet-gallery-choices.png" 340 400)
+xdotool mousemove 380 152 click 1
 sleep 0.7
-xdotool mousemove 240 411
+xdotool mousemove 380 371
 sleep 0.5
 shot choices-open
 expect "the list is open" "$(list_open)" open
-differs "the list covers the page below the combo" "$before" "$(pixel "$shots/lumet-gallery-choices-open.png" 200 440)"
+differs "the list covers the page below the combo" "$before" "$(pixel "$shots/lumet-gallery-choices-open.png" 340 400)"
 expect "the row under the pointer is drawn in the accent" \
-  "$(convert "$shots/lumet-gallery-choices-open.png" -crop 100x20+140+401 -format '%[fx:maxima.g>0.9 && maxima.b>0.85 ? 1 : 0]' info:)" 1
+  "$(convert "$shots/lumet-gallery-choices-open.png" -crop 100x20+280+361 -format '%[fx:maxima.g>0.9 && maxima.b>0.85 ? 1 : 0]' info:)" 1
 xdotool click 1
 sleep 0.7
 expect "the list closed on the choice" "$(list_open)" closed
 expect "the combo shows the choice" "$(value combo301)" "6 2800 DPI"
 expect "one choice notification" "$(grep -c '^note 301 2 6$' "$state")" 1
 
-xdotool mousemove 240 192 click 1
+xdotool mousemove 380 152 click 1
 sleep 0.7
 expect "the list opens again" "$(list_open)" open
-xdotool mousemove 900 600 click 1
+xdotool mousemove 1040 560 click 1
 sleep 0.7
 expect "a click elsewhere closes the list" "$(list_open)" closed
 expect "and notifies nothing" "$(notes 301)" 1
 expect "the choice stays" "$(value combo301)" "6 2800 DPI"
 
 # The name field (30, 160)-(330, 196) and the paste field (360, 160)-(660, 196).
-xdotool mousemove 280 278 click 1
+xdotool mousemove 420 238 click 1
 sleep 0.5
 # Characters outside the keymap are typed through a remapped key: slowly enough for it.
 xdotool type --delay 150 'Tavrick Grüße'
@@ -88,7 +88,7 @@ sleep 0.3
 shot choices-editing
 chord c
 sleep 0.8
-xdotool mousemove 610 278 click 1
+xdotool mousemove 750 238 click 1
 sleep 0.8
 chord v
 sleep 1
@@ -100,22 +100,22 @@ expect "one close code per field" "$(grep -c '^note 401 29 ' "$state"),$(grep -c
 
 # The check group in the panel below (its top at client y 290): the buttons at (30, 324) and
 # (180, 324), 140 x 32, the group combo at (330, 324)-(530, 356).
-xdotool mousemove 430 440 click 1
+xdotool mousemove 570 400 click 1
 sleep 0.7
 expect "the group combo takes the check from the button" "$(value check501),$(value check503)" "0,1"
 expect "and opens its list" "$(list_open)" open
-xdotool mousemove 350 440 click 1
+xdotool mousemove 490 400 click 1
 sleep 0.7
 expect "a click on the other button takes the check back" "$(value check502),$(value check503)" "1,0"
 
 # Steppers at (30, 404), (170, 404), (310, 404), 110 x 28: + at the left, - at the right.
-xdotool mousemove 139 518 click 1
+xdotool mousemove 279 478 click 1
 sleep 0.5
-xdotool mousemove 139 518 click 1
+xdotool mousemove 279 478 click 1
 sleep 0.5
 expect "+ stops at 20" "$(value stepper601)" 20
 expect "one change notified" "$(grep -c '^note 601 2 ' "$state")" 1
-xdotool mousemove 370 518 click 1
+xdotool mousemove 510 478 click 1
 sleep 0.5
 expect "- stops at 1" "$(value stepper602)" 1
 expect "nothing notified" "$(grep -c '^note 602 ' "$state")" 0
@@ -126,19 +126,19 @@ shot choices-steppers
 start_app devices
 expect "two cards" "$(value cards)" 2
 expect "the first is selected" "$(value selected_device)" 1
-xdotool mousemove 850 400
+xdotool mousemove 990 360
 sleep 0.5
 shot devices
 expect "the hovered card is outlined in the accent" \
-  "$(convert "$shots/lumet-gallery-devices.png" -crop 40x6+830+165 -format '%[fx:maxima.g>0.9 && maxima.b>0.85 && maxima.r<0.4 ? 1 : 0]' info:)" 1
+  "$(convert "$shots/lumet-gallery-devices.png" -crop 40x6+970+125 -format '%[fx:maxima.g>0.9 && maxima.b>0.85 && maxima.r<0.4 ? 1 : 0]' info:)" 1
 expect "the other card is not" \
-  "$(convert "$shots/lumet-gallery-devices.png" -crop 40x6+330+165 -format '%[fx:maxima.g>0.9 && maxima.b>0.85 && maxima.r<0.4 ? 1 : 0]' info:)" 0
+  "$(convert "$shots/lumet-gallery-devices.png" -crop 40x6+470+125 -format '%[fx:maxima.g>0.9 && maxima.b>0.85 && maxima.r<0.4 ? 1 : 0]' info:)" 0
 xdotool click 1
 sleep 0.5
 expect "a click selects the card" "$(value selected_device)" 2
 expect "and notifies once" "$(grep -c '^note 57 2 0$' "$state")" 1
-for _ in 1 2; do xdotool mousemove 160 689 click 1; sleep 0.4; done
-xdotool mousemove 700 60
+for _ in 1 2; do xdotool mousemove 300 649 click 1; sleep 0.4; done
+xdotool mousemove 840 20
 sleep 0.5
 expect "four cards" "$(value cards)" 4
 shot devices-4

@@ -47,8 +47,8 @@ click() { move "$1" "$2"; xdotool click 1; sleep 0.6; }
 shot() { import -window root "$shots/lumet-gallery-$1.png"; }
 # 1 when some pixel of the client rectangle (x, y, w, h) is the accent (73, 255, 230), else 0.
 accent_in() {
-  convert "$shots/lumet-gallery-$1.png" -crop "$4x$5+$((wx + $2))+$((wy + $3))" \
-    -format '%[fx:maxima.g>0.9 && maxima.b>0.85 && minima.r<0.4 ? 1 : 0]' info:
+  convert "$shots/lumet-gallery-$1.png" -crop "$4x$5+$((wx + $2))+$((wy + $3))" +repage \
+    -fuzz 12% -fill black +opaque '#49FFE6' -format '%[fx:maxima.g>0.5 ? 1 : 0]' info:
 }
 # The client rectangle's pixels as one checksum (two shots of it differ or not).
 region() {
@@ -155,29 +155,29 @@ expect "Apply is enabled again" "$(value disabled1002)" ""
 expect "the button that was disabled from the start stays so" "$(value disabled1004)" 1
 
 # --- The other pages, each once.
-click 150 250
+click 150 190
 shot text
 expect "Text and pictures" "$(value page)" text
-click 150 310
+click 150 250
 shot progress
 sleep 1
 shot progress-later
 expect "Progress" "$(value page)" progress
 differs "the running bar moves" "$(region progress 230 356 500 24)" "$(region progress-later 230 356 500 24)"
-click 150 370
+click 150 310
 shot tabs
 expect "Tabs" "$(value page)" tabs
 # The horizontal strip at page (30, 74), tabs 130 wide: the second one shows the Keys page.
 click 425 94
 shot tabs-keys
 expect "the strip selects its second tab" "$(value tab1402)" 1
-click 150 430
+click 150 370
 shot devices
 expect "Devices" "$(value page)" devices
-click 150 490
+click 150 430
 shot choices
 expect "Choices" "$(value page)" choices
-click 150 550
+click 150 490
 sleep 0.5
 shot states
 expect "States" "$(value page)" states

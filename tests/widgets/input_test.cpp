@@ -1,5 +1,6 @@
 // Hover, capture, focus and notifications through injected input on a headless dialog.
 #include "tests/widgets/WidgetFixture.h"
+#include "widgets/core/Manager.h"
 
 namespace wtest {
 namespace {
@@ -140,6 +141,83 @@ TEST_F(InputTest, TabMovesFocusForwardShiftTabBackCtrlTabNot) {
   EXPECT_EQ(pm.GetFocusControl(), b) << "Ctrl+Tab does not move the focus";
   EXPECT_EQ(b->lastKey, static_cast<unsigned>(VK_TAB)) << "it is an ordinary key for the controls";
   EXPECT_EQ(b->lastMods, static_cast<unsigned>(MOD_CTRL_KEY));
+}
+
+TEST_F(InputTest, TabReachesTheTabStopsOfPanelsInOrder) {
+  TestDialog& d = MakeDialog();
+  // a, then a page holding b and a group holding c, then a hidden and a disabled page, then a
+  // tab stop with a child of its own (a stepper and its field), then e.
+  Probe* a = Add<Probe>(d, 1u, CRect(10, 10, 30, 30));
+  MPanel* page = Add<MPanel>(d, 2u, CRect(0, 40, 300, 200), 1);
+  auto child = [&d](MControl* parent, unsigned id, CRect r) {
+    auto* p = new Probe(parent, id, r);
+    parent->AddControl(p);
+    p->SetManager(&d.GetPaintManager());
+    p->SetTabStop(1);
+    return p;
+  };
+  Probe* b = child(page, 3u, CRect(10, 50, 30, 70));
+  auto* group = new MPanel(page, 4u, CRect(40, 50, 200, 100), 1);
+  page->AddControl(group);
+  group->InitControl(&d.GetPaintManager());
+  Probe* c = child(group, 5u, CRect(50, 60, 70, 80));
+  MPanel* hidden = Add<MPanel>(d, 6u, CRect(0, 210, 100, 240), 1);
+  child(hidden, 7u, CRect(10, 215, 30, 235));
+  hidden->SetVisible(0);
+  MPanel* disabled = Add<MPanel>(d, 8u, CRect(110, 210, 200, 240), 1);
+  child(disabled, 9u, CRect(120, 215, 140, 235));
+  disabled->SetEnabled(0);
+  Probe* compound = Add<Probe>(d, 10u, CRect(210, 210, 260, 240));
+  compound->SetTabStop(1);
+  child(compound, 11u, CRect(215, 215, 235, 235));
+  Probe* e = Add<Probe>(d, 12u, CRect(270, 210, 290, 240));
+  a->SetTabStop(1);
+  e->SetTabStop(1);
+  PaintManager& pm = d.GetPaintManager();
+  auto tab = [&](bool shift) {
+    if (shift) {
+      Headless::KeyDown(kScanLShift);
+      Pump(d);
+    }
+    Headless::KeyPress(kScanTab);
+    Pump(d);
+    if (shift) {
+      Headless::KeyUp(kScanLShift);
+      Pump(d);
+    }
+    return pm.GetFocusControl();
+  };
+  const std::vector<MControl*> forward = {a, b, c, compound, e, a};
+  for (size_t i = 0; i < forward.size(); ++i) EXPECT_EQ(tab(false), forward[i]) << "stop " << i;
+  EXPECT_EQ(tab(true), e) << "Shift+Tab wraps backwards";
+  EXPECT_EQ(tab(true), compound);
+  EXPECT_EQ(tab(true), c) << "back into the group";
+  EXPECT_TRUE(c->IsFocused());
+  EXPECT_FALSE(compound->IsFocused());
+}
+
+TEST_F(InputTest, TheProgramsOwnLoopLetsTheWindowTakeTab) {
+  // Manager::MessageLoop hands every message to Manager::PreTranslateMessage only: the window
+  // the message is for must see it there, or Tab never moves the focus outside a modal loop.
+  TestDialog& d = MakeDialog();
+  Probe* a = Add<Probe>(d, 1u, CRect(10, 10, 30, 30));
+  Probe* b = Add<Probe>(d, 2u, CRect(40, 10, 60, 30));
+  a->SetTabStop(1);
+  b->SetTabStop(1);
+  MSG tab{};
+  tab.hwnd = d.GetSafeHwnd();
+  tab.message = WM_KEYDOWN;
+  tab.wParam = VK_TAB;
+  EXPECT_EQ(DUI::Manager::PreTranslateMessage(&tab), 1) << "taken, not dispatched";
+  EXPECT_EQ(d.GetPaintManager().GetFocusControl(), a);
+  EXPECT_EQ(DUI::Manager::PreTranslateMessage(&tab), 1);
+  EXPECT_EQ(d.GetPaintManager().GetFocusControl(), b);
+  MSG other = tab;
+  other.wParam = 'A';
+  EXPECT_EQ(DUI::Manager::PreTranslateMessage(&other), 0) << "other keys are dispatched";
+  MSG nowhere = tab;
+  nowhere.hwnd = nullptr;
+  EXPECT_EQ(DUI::Manager::PreTranslateMessage(&nowhere), 0);
 }
 
 TEST_F(InputTest, KeysReachTheFocusedChildAndHotKeysNotify) {

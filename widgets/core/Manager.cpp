@@ -6,6 +6,7 @@
 
 #include "platform/gui/Keys.h"
 #include "platform/gui/Native.h"
+#include "widgets/core/MWindow.h"
 
 namespace DUI {
 
@@ -66,10 +67,14 @@ bool Manager::HasWnd(const MWindow* window) {
   return std::find(w.begin(), w.end(), window) != w.end();
 }
 
-int Manager::PreTranslateMessage(MSG*) {
+int Manager::PreTranslateMessage(MSG* msg) {
   const bool alt = (Native::GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
   const bool f4 = (Native::GetAsyncKeyState(VK_F4) & 0x8000) != 0;
-  return alt && f4 ? 1 : 0;
+  if (alt && f4) return 1;
+  if (!msg || !msg->hwnd) return 0;
+  // The window the message is for sees it first (Tab moves its focus), as in a modal loop.
+  auto* target = reinterpret_cast<MWindow*>(Native::GetWindowLongPtr(msg->hwnd, GWLP_USERDATA));
+  return target ? target->PreTranslateMessage(msg) : 0;
 }
 
 int Manager::MessageLoop() {

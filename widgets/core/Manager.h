@@ -39,7 +39,8 @@ class Manager {
   // message that arrives while Alt and F4 are both held is dropped, so Alt+F4 never closes
   // the windows of this loop.
   static int MessageLoop();
-  // 1 when Alt and F4 are both held down (the message is then not dispatched), else 0.
+  // 1 when Alt and F4 are both held down, or when the window the message is for took it in
+  // its own PreTranslateMessage (Tab moving the focus); the message is then not dispatched.
   static int PreTranslateMessage(MSG* msg);
 
   // A process-wide set of open windows; nothing relies on it beyond bookkeeping.

@@ -33,32 +33,46 @@ void PaintManager::SetFocusControl(MControl* control) {
   if (control) MControl::ApplyFocus(control, 1);
 }
 
+namespace {
+
+// The tab stops of the window in drawing order, looking into panels (pages, groups) so that a
+// control on a page is reached like one of the window's own. Hidden or disabled subtrees are
+// left out; a tab stop is one stop even when it has children (a stepper and its field).
+void CollectTabStops(const std::vector<MControl*>& controls, std::vector<MControl*>& out) {
+  for (MControl* c : controls) {
+    if (!c->IsVisible() || !c->IsEnabled()) continue;
+    if (c->IsTabStop())
+      out.push_back(c);
+    else
+      CollectTabStops(c->GetControls(), out);
+  }
+}
+
+// The stop after (step 1) or before (step -1) the current one, wrapping; the first (or last)
+// when nothing, or a control that is no stop, holds the focus.
+MControl* StepTabStop(const std::vector<MControl*>& stops, MControl* current, int step) {
+  if (stops.empty()) return nullptr;
+  const auto it = std::find(stops.begin(), stops.end(), current);
+  const int n = static_cast<int>(stops.size());
+  if (it == stops.end()) return step > 0 ? stops.front() : stops.back();
+  const int at = static_cast<int>(it - stops.begin());
+  return stops[((at + step) % n + n) % n];
+}
+
+}  // namespace
+
 MControl* PaintManager::GetNextFocusableControl() {
   Lock lock(m_controlsLock);
-  auto ok = [](MControl* c) { return c->IsVisible() && c->IsEnabled() && c->IsTabStop(); };
-  auto it = std::find(m_controls.begin(), m_controls.end(), m_focus);
-  const bool found = it != m_controls.end();
-  if (found)
-    for (auto j = it + 1; j != m_controls.end(); ++j)
-      if (ok(*j)) return *j;
-  if (found || !m_focus)
-    for (MControl* c : m_controls)
-      if (ok(c)) return c;
-  return nullptr;
+  std::vector<MControl*> stops;
+  CollectTabStops(m_controls, stops);
+  return StepTabStop(stops, m_focus, 1);
 }
 
 MControl* PaintManager::GetPrevFocusableControl() {
   Lock lock(m_controlsLock);
-  auto ok = [](MControl* c) { return c->IsVisible() && c->IsEnabled() && c->IsTabStop(); };
-  auto it = std::find(m_controls.rbegin(), m_controls.rend(), m_focus);
-  const bool found = it != m_controls.rend();
-  if (found)
-    for (auto j = it + 1; j != m_controls.rend(); ++j)
-      if (ok(*j)) return *j;
-  if (found || !m_focus)
-    for (auto j = m_controls.rbegin(); j != m_controls.rend(); ++j)
-      if (ok(*j)) return *j;
-  return nullptr;
+  std::vector<MControl*> stops;
+  CollectTabStops(m_controls, stops);
+  return StepTabStop(stops, m_focus, -1);
 }
 
 LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
