@@ -23,6 +23,7 @@
 #include "ui/Popups.h"
 #include "ui/dialogs/AboutDlg.h"
 #include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/ProfileDlg.h"
 #include "widgets/controls/DeviceList.h"
 #include "widgets/controls/MButton.h"
 #include "widgets/controls/MTabCtrl.h"
@@ -741,7 +742,8 @@ long DeviceMainDlg::OnMessage(unsigned id, unsigned code, unsigned long wParam, 
       break;
     case 149: OpenMouseSettings(); break;
     case 276: worker_.QueueCommand(command::kCheckSoftware); break;
-    default: break;  // 45 and 46 belong to the profile dialog and the settings page
+    case frame::kProfile: OpenProfileDialog(); break;
+    default: break;  // 46 belongs to the settings page
   }
   return 1;
 }
@@ -776,6 +778,9 @@ LRESULT DeviceMainDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kLanguageChanged:
       ApplyTexts();
       if (tray_) tray_->SetMenuLabels(TrayLabels());
+      return 0;
+    case kProfileDialogMessage:
+      OnProfileChosen(wParam, static_cast<int>(lParam));
       return 0;
     case kUpdateOffer:
     case kDownloadPercent:

@@ -135,6 +135,9 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   void OpenAddress(const std::string& address);
   void OpenMouseSettings();
   void ShowNotice(int titleText, const std::string& message);
+  // The profile selector (45) and the profile dialog's report (1705): DeviceMainProfile.cpp.
+  void OpenProfileDialog();
+  void OnProfileChosen(DUI::WPARAM kind, int profile);
   Page* FindPage(const char* name);
   PagePlace* FindPlace(const char* name);
   void RefreshPageOnUi(UiPage page);

@@ -376,5 +376,38 @@ TEST_F(MainWindow, CloseByExitMode) {
   }
 }
 
+// Runs fn inside the next dialog loop, once a window of that title exists (a bounded wait).
+void WhenOpen(const std::string& title, std::function<void(DUI::HWND)> fn, int turns = 2000) {
+  DUI::Native::PostTask([title, fn, turns] {
+    if (DUI::HWND h = DUI::Native::FindWindow("MWindow", title)) return fn(h);
+    if (turns > 0) WhenOpen(title, fn, turns - 1);
+  });
+}
+
+TEST_F(MainWindow, ProfileSelectorOpensTheDialogAndTheChoiceBecomesCurrent) {
+  Plug(emu::VelaWired());
+  StartAndSettle();
+  ASSERT_EQ(window_->Database().GetActiveProfile(), 1);
+  CRect selector = View().w.profile->GetWindowPosRect();
+  CRect seen;
+  WhenOpen("ProfileDlg", [&](DUI::HWND dlg) {
+    DUI::Native::GetWindowRect(dlg, &seen);
+    // Row 3 of the list (rows of 34 from y 14).
+    CPoint pt(75, 14 + 34 * 2 + 17);
+    DUI::Native::ClientToScreen(dlg, &pt);
+    Headless::MouseMove(pt);
+    Headless::Click(Headless::Button::Left, pt);
+  });
+  ClickControl(View().w.profile);
+  Settle();
+  const CPoint origin = Screen(CPoint(0, 0));
+  EXPECT_EQ(seen, CRect(origin.x + selector.left, origin.y + selector.top - 210, origin.x + selector.right,
+                        origin.y + selector.top - 5))
+      << "as wide as the selector, from 210 to 5 above it";
+  EXPECT_EQ(window_->Database().GetActiveProfile(), 3);
+  EXPECT_EQ(window_->Session().CurrentProfile(), 3);
+  EXPECT_NE(View().w.profile->GetTitle().find('3'), std::string::npos) << View().w.profile->GetTitle();
+}
+
 }  // namespace
 }  // namespace tavrick::ui
