@@ -16,7 +16,7 @@ void BM_AcknowledgedExchange(benchmark::State& state) {
   auto backend = CreateEmulatorBackend(emu);
   auto device = backend->Open(emu->SettingsPath(unit));
   for (auto _ : state) {
-    uint8_t frame[kShortFrame] = {0x00, 0x12};
+    uint8_t frame[kShortFrameLength] = {0x00, 0x12};
     benchmark::DoNotOptimize(ExchangeCommand(*device, frame, sizeof frame));
     if ((state.iterations() & 1023) == 0) {
       state.PauseTiming();

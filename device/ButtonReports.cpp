@@ -1,6 +1,7 @@
 #include "device/ButtonReports.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "store/KeyFunction.h"
 
@@ -18,14 +19,19 @@ void SetSlot(ButtonSlots& s, int slot, int a, int b, int c) {
 
 bool IsModifierUsage(int usage) { return usage >= 224 && usage <= 231; }
 
-// Events of a macro, in the order the codes appear on the wire.
-constexpr uint8_t kEventKeyDown = 0x30;
-constexpr uint8_t kEventKeyUp = 0xB0;
-constexpr uint8_t kEventModifierDown = 0x20;
-constexpr uint8_t kEventModifierUp = 0xA0;
-constexpr uint8_t kEventMouseDown = 0x10;
-constexpr uint8_t kEventMouseUp = 0x90;
-constexpr size_t kEventBytes = 4;
+using wire::kEventKeyDown;
+using wire::kEventKeyUp;
+using wire::kEventModifierDown;
+using wire::kEventModifierUp;
+using wire::kEventMouseDown;
+using wire::kEventMouseUp;
+constexpr size_t kEventBytes = wire::kMacroEventBytes;
+
+template <class Payload>
+void Put(Frame& f, const Payload& payload) {
+  static_assert(wire::kFitsFrame<Payload>);
+  std::memcpy(f.data() + kFrameData, &payload, sizeof payload);
+}
 
 void SetDelay(std::vector<uint8_t>& events, size_t at, long delay) {
   const int d = static_cast<int>(std::clamp<long>(delay, 0, 0xFFFF));
@@ -110,7 +116,7 @@ void ApplyButtonFunction(ButtonSlots& s, int i, const ButtonFunction& f,
 }
 
 Frame BuildButtonMapFrame(const ButtonSlots& slots) {
-  Frame f = MakeFrame(cmd::kButtons, kShortFrameLength, kSinglePart, 0x0F);
+  Frame f = MakeFrame(cmd::kButtons, kShortFrameLength, kSinglePart, wire::kButtonMapLength);
   std::copy(slots.begin(), slots.end(), f.bytes.begin() + kFrameData);
   return f;
 }
@@ -201,39 +207,30 @@ std::optional<std::vector<Frame>> BuildMacroFrames(int slot, const std::vector<u
 }
 
 Frame BuildLightingFrame(const LightingValues& light) {
+  const wire::LightingHead head{
+      Low(light.mode),
+      static_cast<uint8_t>(std::clamp(light.brightness, 0, 15) * 16 + std::clamp(light.speed, 0, 15))};
   Frame f = MakeFrame(cmd::kLighting, kLongFrameLength, kSinglePart, 0);
-  const int brightness = std::clamp(light.brightness, 0, 15);
-  const int speed = std::clamp(light.speed, 0, 15);
-  auto head = [&](uint8_t length) {
-    f[kFrameLength] = length;
-    f[5] = Low(light.mode);                              // mode number
-    f[6] = static_cast<uint8_t>(brightness * 16 + speed);  // brightness high, speed low
-  };
-  auto color = [&](size_t at, int rgb) {
-    f[at] = Low(rgb);
-    f[at + 1] = Low(rgb >> 8);
-    f[at + 2] = Low(rgb >> 16);
+  auto put = [&f](const auto& payload) {
+    f[kFrameLength] = static_cast<uint8_t>(sizeof payload);
+    Put(f, payload);
+    return f;
   };
   switch (light.mode) {
     case 0: case 4: case 5:
-      head(2);
-      break;
+      return put(wire::LightingPlainPayload{head});
     case 1:
-      head(3);  // one byte 0 follows
-      break;
-    case 2:
-      head(24);
-      f[7] = 7;  // colour count, then seven colours
-      for (size_t n = 0; n < 7; ++n) color(8 + 3 * n, light.colors[n]);
-      break;
+      return put(wire::LightingPaddedPayload{head, 0});
+    case 2: {
+      wire::LightingColorsPayload payload{head, wire::kLightColors, {}};
+      for (int n = 0; n < wire::kLightColors; ++n) payload.colors[n] = wire::ToRgb(light.colors[n]);
+      return put(payload);
+    }
     case 3:
-      head(5);
-      color(7, light.colors[0]);
-      break;
+      return put(wire::LightingColorPayload{head, wire::ToRgb(light.colors[0])});
     default:
-      break;  // unknown mode: length and data stay 0
+      return Frame{.bytes = {}, .length = 0};  // refused
   }
-  return f;
 }
 
 }  // namespace tavrick

@@ -10,22 +10,11 @@
 
 namespace tavrick {
 
-// Nine button slots of three bytes (action, parameter 1, parameter 2) fill frame bytes 5-31.
-inline constexpr int kButtonSlots = 9;
-using ButtonSlots = std::array<uint8_t, 3 * kButtonSlots>;
+// Nine button slots of three bytes (action, parameter 1, parameter 2; the action codes are
+// in WireFormat.h) fill frame bytes 5-31.
+inline constexpr int kButtonSlots = wire::kButtonSlotCount;
+using ButtonSlots = std::array<uint8_t, sizeof(wire::ButtonSlot) * kButtonSlots>;
 static_assert(kFrameData + sizeof(ButtonSlots) == kFrameChecksum);
-
-// Action codes of a slot.
-namespace action {
-inline constexpr uint8_t kMouse = 0x10;
-inline constexpr uint8_t kWheel = 0x20;
-inline constexpr uint8_t kFire = 0x30;
-inline constexpr uint8_t kDpi = 0x40;
-inline constexpr uint8_t kSpecial = 0x60;  // parameter 0 disables the button
-inline constexpr uint8_t kKey = 0x70;
-inline constexpr uint8_t kConsumer = 0x80;
-inline constexpr uint8_t kMacro = 0x90;
-}  // namespace action
 
 // What every download starts from, by model.
 ButtonSlots DefaultButtonMap(int deviceType);
@@ -73,13 +62,14 @@ std::vector<uint8_t> EncodeMacroEvents(const std::vector<MacroStep>& steps,
 // The part byte has one nibble for the count, so a download has at most 15 parts of 27
 // bytes: 101 events.
 inline constexpr int kMaxMacroParts = 15;
-inline constexpr size_t kMacroPartBytes = 27;
+inline constexpr size_t kMacroPartBytes = wire::kMacroPartBytes;
 
 // The frames of one macro download: the slot byte, then the events. Nothing when the macro
 // needs more than 15 parts; it is never cut, since a cut-off release would leave a key held.
 std::optional<std::vector<Frame>> BuildMacroFrames(int slot, const std::vector<uint8_t>& events);
 
 // One lighting mode: brightness and speed 0-15, colours red + green × 256 + blue × 65536.
+// Modes 0-5 have a frame; any other is refused.
 struct LightingValues {
   int mode = 0;
   int brightness = 0;
@@ -87,6 +77,8 @@ struct LightingValues {
   std::array<int, 7> colors{};
 };
 
+// An unknown mode gives a refused frame (length 0): sent, it would be a header with an empty
+// body that the mouse takes as a mode of its own.
 Frame BuildLightingFrame(const LightingValues& light);
 
 }  // namespace tavrick

@@ -27,7 +27,7 @@ void Info(const char* format, ...) {
 // The device id is the text of reply bytes 4-7, one character each, ending early at a zero.
 std::string DeviceIdText(const uint8_t* info) {
   std::string id;
-  for (size_t i = 0; i < 4 && info[kInfoDeviceId + i] != 0; ++i) id += static_cast<char>(info[kInfoDeviceId + i]);
+  for (size_t i = 0; i < kInfoDeviceIdLength && info[kInfoDeviceId + i] != 0; ++i) id += static_cast<char>(info[kInfoDeviceId + i]);
   return id;
 }
 
@@ -399,9 +399,9 @@ bool DeviceManager::ReadInput(uint8_t* buffer, int* device_type, int current_tim
       pid = record->info.product_id;
     }
     *device_type = record_type;
-    if (work[0] == kNotifyLink) {
+    if (work[kReplyCode] == kNotifyLink) {
       int new_state = kStateLinkDown;
-      if (work[1] == 1) {
+      if (work[kNotifyLinkState] == 1) {
         new_state = kStateOnline;
         uint8_t info[kInfoBufferSize];
         const bool ok = QueryWithRetry(*handle, info);
@@ -444,8 +444,8 @@ void DeviceManager::PollConnection() {
     uint8_t work[kInfoBufferSize] = {};
     const int n = handle->Read(work, kReceiverReadLength, kReceiverReadTimeoutMs);
     if (n <= 0) continue;
-    if (work[0] == kNotifyLink) {
-      SetConnectionState(type, kModeWireless, work[1] == 1 ? kStateOnline : kStatePolledDown);
+    if (work[kReplyCode] == kNotifyLink) {
+      SetConnectionState(type, kModeWireless, work[kNotifyLinkState] == 1 ? kStateOnline : kStatePolledDown);
     } else if (IsNotification(work, static_cast<size_t>(n))) {
       KeepNotification(work, static_cast<size_t>(n));  // a DPI change is not lost to the poll
     }

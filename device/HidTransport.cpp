@@ -16,12 +16,12 @@ InterfaceClass ClassifyUsage(uint16_t usage_page, uint16_t usage) {
 
 uint8_t FrameChecksum(const uint8_t* frame) {
   unsigned sum = 0;
-  for (size_t i = 5; i <= 31; ++i) sum += frame[i];
+  for (size_t i = kFrameData; i < kFrameChecksum; ++i) sum += frame[i];
   return static_cast<uint8_t>(sum);
 }
 
 bool IsNotification(const uint8_t* report, size_t length) {
-  return length > 0 && (report[0] == kNotifyLink || report[0] == kNotifyDpi);
+  return length > 0 && (report[kReplyCode] == kNotifyLink || report[kReplyCode] == kNotifyDpi);
 }
 
 namespace {
@@ -33,12 +33,12 @@ size_t AwaitReply(HidDevice& device, uint8_t code, uint8_t* reply, size_t length
     const int n = device.Read(reply, length, kAckReadTimeoutMs);
     if (n <= 0) continue;
     const size_t got = std::min(static_cast<size_t>(n), length);
-    if (reply[0] != code) {
+    if (reply[kReplyCode] != code) {
       // Not ours: a notification is handed on, a late reply to an earlier command dropped.
       if (IsNotification(reply, got) && sink) sink(reply, got);
       continue;
     }
-    if (got >= 2 && reply[1] == 0) return got;
+    if (got > kReplyStatus && reply[kReplyStatus] == kStatusAccepted) return got;
   }
   return 0;
 }
@@ -48,12 +48,12 @@ size_t AwaitReply(HidDevice& device, uint8_t code, uint8_t* reply, size_t length
 bool ExchangeCommand(HidDevice& device, uint8_t* frame, size_t length, size_t* reply_length,
                      const NotificationSink& sink) {
   if (reply_length) *reply_length = 0;
-  if (!frame || (length != kShortFrame && length != kLongFrame)) return false;
-  frame[kChecksumByte] = FrameChecksum(frame);
+  if (!frame || (length != kShortFrameLength && length != kLongFrameLength)) return false;
+  frame[kFrameChecksum] = FrameChecksum(frame);
   std::vector<uint8_t> work(frame, frame + length);
   if (device.Write(work.data(), length) < 1) return false;
   std::vector<uint8_t> reply(length);
-  const size_t got = AwaitReply(device, frame[1], reply.data(), length, sink);
+  const size_t got = AwaitReply(device, frame[kFrameCommand], reply.data(), length, sink);
   if (got == 0) return false;
   std::copy(reply.begin(), reply.begin() + got, frame);
   if (reply_length) *reply_length = got;
@@ -63,12 +63,12 @@ bool ExchangeCommand(HidDevice& device, uint8_t* frame, size_t length, size_t* r
 bool QueryDeviceInfoOn(HidDevice& device, uint8_t* info, const NotificationSink& sink) {
   if (!info) return false;
   std::fill(info, info + kInfoBufferSize, 0);
-  uint8_t query[kShortFrame] = {};
-  query[1] = kDeviceInfoCommand;
-  query[kChecksumByte] = FrameChecksum(query);
-  if (device.Write(query, kShortFrame) < 1) return false;
-  uint8_t reply[kShortFrame];
-  const size_t got = AwaitReply(device, kDeviceInfoCommand, reply, kShortFrame, sink);
+  uint8_t query[kShortFrameLength] = {};
+  query[kFrameCommand] = cmd::kDeviceInfo;
+  query[kFrameChecksum] = FrameChecksum(query);
+  if (device.Write(query, kShortFrameLength) < 1) return false;
+  uint8_t reply[kShortFrameLength];
+  const size_t got = AwaitReply(device, cmd::kDeviceInfo, reply, kShortFrameLength, sink);
   // A reply too short to carry the device id is no device information.
   if (got < kInfoMinimumReply) return false;
   std::copy(reply, reply + got, info);

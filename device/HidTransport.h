@@ -1,12 +1,7 @@
 #pragma once
-// The HID transport: frames and checksum, the acknowledged command exchange, the
-// device-information exchange, interface classification and the bootloader search.
-//
-// Frames written to a settings interface: byte 0 report id 0x00, byte 1 command code,
-// bytes 2-4 header, bytes 5-31 parameters, byte 32 checksum (sum of bytes 5-31 modulo 256),
-// bytes 33-64 (long frames only) further parameters outside the checksum. Replies come
-// without the report id: byte 0 the command code, byte 1 the status (0 = accepted), data
-// from byte 4.
+// The HID transport: the checksum, the acknowledged command exchange, the
+// device-information exchange, interface classification and the bootloader search. The
+// frames' layout, codes and offsets are in WireFormat.h.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,38 +10,16 @@
 #include <vector>
 
 #include "device/HidBackend.h"
+#include "device/WireFormat.h"
 
 namespace tavrick {
 
-constexpr size_t kShortFrame = 33;
-constexpr size_t kLongFrame = 65;
-constexpr size_t kInfoBufferSize = 65;
-constexpr size_t kChecksumByte = 32;
 constexpr int kAckReadTimeoutMs = 30;
 constexpr int kAckReads = 50;
 constexpr int kCurrentDeviceReadTimeoutMs = 100;
 constexpr int kReceiverReadTimeoutMs = 10;
-constexpr size_t kCurrentDeviceReadLength = 65;
-constexpr size_t kReceiverReadLength = 33;
-
-constexpr uint8_t kDeviceInfoCommand = 0x10;
-constexpr uint8_t kNotifyLink = 0xC0;  // [link, battery, charging]
-constexpr uint8_t kNotifyDpi = 0xC2;   // [index << 4 | count]
-
-// Device-information reply bytes.
-constexpr size_t kInfoDeviceId = 4;    // four bytes: identifier word (4-5), sensor (6), rate capability (7)
-constexpr size_t kInfoCharging = 8;
-constexpr size_t kInfoBattery = 9;
-constexpr size_t kInfoLink = 10;
-constexpr size_t kInfoMinimumReply = 8;  // a reply must at least carry the device id
-
-// Collections by usage page and usage.
-constexpr uint16_t kSettingsPageVendor = 0xFF01;
-constexpr uint16_t kSettingsUsageVendor = 0x0010;
-constexpr uint16_t kSettingsPageGeneric = 0x0001;
-constexpr uint16_t kSettingsUsageGeneric = 0x0000;
-constexpr uint16_t kBootloaderUsagePage = 0xFFEF;
-constexpr uint16_t kBootloaderUsage = 0x0000;
+constexpr size_t kCurrentDeviceReadLength = kLongFrameLength;
+constexpr size_t kReceiverReadLength = kShortFrameLength;
 
 enum class InterfaceClass { Other, Settings, Bootloader };
 InterfaceClass ClassifyUsage(uint16_t usage_page, uint16_t usage);

@@ -17,9 +17,7 @@ namespace tavrick {
 
 namespace {
 
-constexpr int kLinkNotification = 0xC0;
-constexpr int kDpiNotification = 0xC2;
-constexpr int kNotificationLength = 65;
+constexpr size_t kNotificationLength = kLongFrameLength;  // the longest report read
 constexpr int kIdlePollMs = 100;  // the longest an idle poll waits for the current device
 
 }  // namespace
@@ -34,7 +32,7 @@ void MouseSession::StatePoll(const std::function<bool()>& interrupted, int wake_
   const auto start = Clock::now();
   const bool current = devices_.CurrentDevice() != nullptr;
   devices_.ReadInput(report, &type, kIdlePollMs, wake_fd);
-  if (report[0] != 0) {
+  if (report[kReplyCode] != 0) {
     HandleNotification(report, sizeof report);
     return;
   }
@@ -53,13 +51,13 @@ void MouseSession::StatePoll(const std::function<bool()>& interrupted, int wake_
 }
 
 void MouseSession::HandleNotification(const uint8_t* r, size_t length) {
-  if (length < 4 || r[0] == 0) return;
+  if (length < kNotifyMinimumLength || r[kReplyCode] == 0) return;
   base::Trace(base::TraceLevel::Debug, "mouse notify data: %02X %02X %02X %02X %02X %02X", r[0],
               r[1], r[2], r[3], length > 4 ? r[4] : 0, length > 5 ? r[5] : 0);
   const int profile = Profile();
-  if (r[0] == kDpiNotification) {
-    const int count = r[1] & 0x0F;
-    const int index = r[1] >> 4;
+  if (r[kReplyCode] == kNotifyDpi) {
+    const int count = r[kNotifyDpiLevels] & 0x0F;
+    const int index = r[kNotifyDpiLevels] >> 4;
     // An impossible count or level would index past the six levels: ignore the report.
     if (count < 1 || count > kMaxDpiLevels || index >= count) return;
     // The mouse changed its level by itself: the page follows it. An unreadable stored
@@ -81,9 +79,9 @@ void MouseSession::HandleNotification(const uint8_t* r, size_t length) {
     }
     return;
   }
-  if (r[0] != kLinkNotification) return;
+  if (r[kReplyCode] != kNotifyLink) return;
   hooks_.DismissPopups();
-  if (r[1] == 1) {
+  if (r[kNotifyLinkState] == 1) {
     hooks_.ShowLink(true);
     if (ReadMouseSettings(ReadMode::Quick)) RefreshDevicePages(true);
   } else {
@@ -95,13 +93,13 @@ void MouseSession::HandleNotification(const uint8_t* r, size_t length) {
     devices_.SetConnectionState(DeviceType(), kModeWireless, kStateLinkDown);
     devices_.PollConnection();
   }
-  if (r[2] != 0) {
+  if (r[kNotifyBattery] != 0) {
     {
       std::lock_guard lock(mutex_);
-      state_.battery = r[2];
-      state_.charging = r[3];
+      state_.battery = r[kNotifyBattery];
+      state_.charging = r[kNotifyCharging];
     }
-    hooks_.ShowBattery(r[2], r[3]);
+    hooks_.ShowBattery(r[kNotifyBattery], r[kNotifyCharging]);
   }
 }
 

@@ -173,7 +173,16 @@ bool MouseSession::SendLighting() {
   light.brightness = record.brightness;
   light.speed = record.speed;
   for (int n = 0; n < 7; ++n) light.colors[n] = record.color_value[n];
-  return Send(BuildLightingFrame(light), "SendLighting");
+  const Frame frame = BuildLightingFrame(light);
+  if (frame.refused()) {
+    // A mode without a frame (a row another program wrote, say) would reach the mouse as a
+    // header with an empty body.
+    base::Trace(base::TraceLevel::Warning, "SendLighting: light mode %d has no frame; nothing sent",
+                record.mode);
+    hooks_.OnSendFailure(devices_.GetConnectionMode());
+    return false;
+  }
+  return Send(frame, "SendLighting");
 }
 
 

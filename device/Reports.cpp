@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "store/DpiCodes.h"
 
@@ -11,27 +12,36 @@ namespace {
 
 uint8_t Low(int v) { return static_cast<uint8_t>(v & 0xFF); }
 
-// A reply is usable when it holds byte `last` and answers the query that was sent.
-bool Holds(const uint8_t* reply, size_t length, uint8_t query, size_t last) {
-  return reply != nullptr && length > last && reply[0] == query;
+// A payload copied into the frame after its header; it ends before the checksum.
+template <class Payload>
+void Put(Frame& f, const Payload& payload) {
+  static_assert(wire::kFitsFrame<Payload>);
+  std::memcpy(f.data() + kFrameData, &payload, sizeof payload);
 }
 
-void PutColor(Frame& f, size_t at, int rgb) {
-  f[at] = Low(rgb);             // red
-  f[at + 1] = Low(rgb >> 8);    // green
-  f[at + 2] = Low(rgb >> 16);   // blue
+// A reply's payload, when the reply answers the query that was sent and holds the first
+// `used` bytes of it (what the parser reads); bytes beyond the reply read as zero.
+template <class Payload>
+std::optional<Payload> Read(const uint8_t* reply, size_t length, uint8_t query,
+                            size_t used = sizeof(Payload)) {
+  if (reply == nullptr || length < kReplyData + used || reply[kReplyCode] != query)
+    return std::nullopt;
+  Payload payload{};
+  std::memcpy(&payload, reply + kReplyData, std::min(sizeof payload, length - kReplyData));
+  return payload;
 }
 
-int ReadColor(const uint8_t* p) { return p[0] + p[1] * 256 + p[2] * 65536; }
+wire::DpiCode ToCode(uint16_t code) { return {Low(code), Low(code >> 8)}; }
+uint16_t FromCode(const wire::DpiCode& c) { return static_cast<uint16_t>(c.low | c.high << 8); }
 
 }  // namespace
 
 Frame MakeFrame(uint8_t command, size_t length, uint8_t part, uint8_t dataLength) {
   Frame f;
   f.length = length;
-  f[0] = 0x00;  // report id
+  f[kFrameReportId] = 0x00;
   f[kFrameCommand] = command;
-  f[kFrameStatus] = 0x00;
+  f[kFrameStatus] = kStatusAccepted;
   f[kFramePart] = part;
   f[kFrameLength] = dataLength;
   return f;
@@ -52,7 +62,7 @@ int LimitDpiIndex(int index, int count) {
 
 Frame BuildReportRateFrame(int reportRate) {
   Frame f = MakeFrame(cmd::kReportRate, kLongFrameLength, kSinglePart, 1);
-  f[5] = Low(reportRate);  // report-rate code: 1 = 1000 Hz, 2 = 500 Hz, 4, 8, 16, 32, 64
+  Put(f, wire::ReportRatePayload{Low(reportRate)});
   return f;
 }
 
@@ -61,48 +71,53 @@ Frame BuildDpiLevelsFrame(const DpiLevels& levels, int sensorCode, const DpiRang
   Frame f = MakeFrame(cmd::kDpiLevels, kShortFrameLength, kSinglePart, 0x25);
   const int count = LimitDpiCount(levels.count);
   const int index = LimitDpiIndex(levels.index, count);
-  f[5] = static_cast<uint8_t>(index * 16 + count);  // current level high, level count low
+  wire::DpiLevelsPayload payload{};
+  payload.indexAndCount = static_cast<uint8_t>(index * 16 + count);
   for (int n = 0; n < kMaxDpiLevels; ++n) {
-    const uint16_t code = DpiToCode(sensorCode, LimitDpi(levels.values[n], range));
-    const size_t at = 6 + 4 * n;  // each level's code twice, low byte first
-    f[at] = f[at + 2] = Low(code);
-    f[at + 1] = f[at + 3] = Low(code >> 8);
+    const wire::DpiCode code = ToCode(DpiToCode(sensorCode, LimitDpi(levels.values[n], range)));
+    payload.levels[n] = {code, code};
   }
+  Put(f, payload);
   return f;
 }
 
 Frame BuildDpiColorsFrame(const std::array<int, kMaxDpiLevels>& colors) {
-  Frame f = MakeFrame(cmd::kDpiColors, kLongFrameLength, kSinglePart, 18);
-  for (int n = 0; n < kMaxDpiLevels; ++n) PutColor(f, 5 + 3 * n, colors[n]);
+  wire::DpiColorsPayload payload{};
+  Frame f = MakeFrame(cmd::kDpiColors, kLongFrameLength, kSinglePart, sizeof payload);
+  for (int n = 0; n < kMaxDpiLevels; ++n) payload.colors[n] = wire::ToRgb(colors[n]);
+  Put(f, payload);
   return f;
 }
 
 Frame BuildLiftOffFrame(int liftoffHeight, int sensorFlag) {
-  Frame f = MakeFrame(cmd::kLiftOff, kLongFrameLength, kSinglePart, 5);
-  f[5] = Low(liftoffHeight);              // 1: 1.0 mm, 2: 2.0 mm
-  f[6] = (sensorFlag & 0x08) ? 1 : 0;     // second sensor option
-  f[7] = (sensorFlag & 0x04) ? 1 : 0;     // first sensor option
-  return f;                               // bytes 8 and 9 stay 0
+  wire::LiftOffPayload payload{};
+  Frame f = MakeFrame(cmd::kLiftOff, kLongFrameLength, kSinglePart, sizeof payload);
+  payload.height = Low(liftoffHeight);
+  payload.secondOption = (sensorFlag & 0x08) ? 1 : 0;
+  payload.firstOption = (sensorFlag & 0x04) ? 1 : 0;
+  Put(f, payload);
+  return f;
 }
 
 Frame BuildPowerFrame(const PowerSettings& power) {
-  Frame f = MakeFrame(cmd::kPower, kLongFrameLength, kSinglePart, 4);
-  f[5] = Low(power.sleepLight);         // sleep time in units of 10 s
-  f[6] = Low(power.moveWakeup);         // wake on movement
-  f[7] = Low(power.moveCloseLight);     // lights off while moving
-  f[8] = Low(power.buttonRespondTime);  // button response time
+  const wire::PowerPayload payload{Low(power.sleepLight), Low(power.moveWakeup),
+                                  Low(power.moveCloseLight), Low(power.buttonRespondTime)};
+  Frame f = MakeFrame(cmd::kPower, kLongFrameLength, kSinglePart, sizeof payload);
+  Put(f, payload);
   return f;
 }
 
 Frame BuildFactoryResetFrame() {
-  Frame f = MakeFrame(cmd::kFactoryReset, kShortFrameLength, kSinglePart, 1);
-  f[5] = 0xFF;
+  const wire::FactoryResetPayload payload{wire::kFactoryResetConfirm};
+  Frame f = MakeFrame(cmd::kFactoryReset, kShortFrameLength, kSinglePart, sizeof payload);
+  Put(f, payload);
   return f;
 }
 
 Frame BuildLightControlFrame() {
-  Frame f = MakeFrame(cmd::kLightControl, kShortFrameLength, kSinglePart, 4);
-  f[5] = 0x42;  // bytes 6-8 stay 0
+  const wire::LightControlPayload payload{wire::kLightControlDefaults, {}};
+  Frame f = MakeFrame(cmd::kLightControl, kShortFrameLength, kSinglePart, sizeof payload);
+  Put(f, payload);
   return f;
 }
 
@@ -116,34 +131,40 @@ int ReportRateMarker(uint8_t capability) {
 }
 
 std::optional<DeviceInfoReply> ParseDeviceInfo(const uint8_t* reply, size_t length) {
-  if (!Holds(reply, length, cmd::kDeviceInfo, 10)) return std::nullopt;
+  const auto p = Read<wire::DeviceInfoPayload>(reply, length, cmd::kDeviceInfo);
+  if (!p) return std::nullopt;
   DeviceInfoReply r;
-  r.identifier = reply[5] * 256 + reply[4];
-  r.sensorCode = reply[6];
-  r.reportRateMarker = ReportRateMarker(reply[7]);
-  r.charging = reply[8];
-  r.battery = reply[9];
-  r.link = reply[10];
+  r.identifier = p->identifierHigh * 256 + p->identifierLow;
+  r.sensorCode = p->sensor;
+  r.reportRateMarker = ReportRateMarker(p->rateCapability);
+  r.charging = p->charging;
+  r.battery = p->battery;
+  r.link = p->link;
   return r;
 }
 
 std::optional<int> ParseReportRate(const uint8_t* reply, size_t length) {
-  if (!Holds(reply, length, cmd::kQueryReportRate, 4)) return std::nullopt;
-  return reply[4];
+  const auto p = Read<wire::ReportRatePayload>(reply, length, cmd::kQueryReportRate);
+  if (!p) return std::nullopt;
+  return p->code;
 }
 
 std::optional<DpiLevelsReply> ParseDpiLevels(const uint8_t* reply, size_t length,
                                              int sensorCode) {
-  if (!Holds(reply, length, cmd::kQueryDpiLevels, 26)) return std::nullopt;
+  // Level 1 is taken from the second copy of its code; the others from their first copy,
+  // so the last level's second copy is not needed.
+  constexpr size_t kUsed = offsetof(wire::DpiLevelsPayload, levels) +
+                           (kMaxDpiLevels - 1) * sizeof(wire::DpiLevelsPayload::Level) +
+                           sizeof(wire::DpiCode);
+  const auto p = Read<wire::DpiLevelsPayload>(reply, length, cmd::kQueryDpiLevels, kUsed);
+  if (!p) return std::nullopt;
   DpiLevelsReply r;
-  r.count = reply[4] & 0x0F;
-  r.index = reply[4] >> 4;
+  r.count = p->indexAndCount & 0x0F;
+  r.index = p->indexAndCount >> 4;
   if (r.count < 1 || r.count > kMaxDpiLevels || r.index >= r.count) return std::nullopt;
-  // Level 1 is taken from the second copy of its code; the others from their first copy.
-  static constexpr size_t kCodeAt[kMaxDpiLevels] = {7, 9, 13, 17, 21, 25};
   for (int n = 0; n < kMaxDpiLevels; ++n) {
-    const uint16_t code = static_cast<uint16_t>(reply[kCodeAt[n]] | reply[kCodeAt[n] + 1] << 8);
-    const int dpi = CodeToDpi(sensorCode, code);
+    const wire::DpiCode& code = n == 0 ? p->levels[n].second : p->levels[n].first;
+    const int dpi = CodeToDpi(sensorCode, FromCode(code));
     if (dpi >= 50) r.values[n] = dpi;
   }
   return r;
@@ -151,34 +172,40 @@ std::optional<DpiLevelsReply> ParseDpiLevels(const uint8_t* reply, size_t length
 
 std::optional<std::array<int, kMaxDpiLevels>> ParseDpiColors(const uint8_t* reply,
                                                              size_t length) {
-  if (!Holds(reply, length, cmd::kQueryDpiColors, 4 + 3 * kMaxDpiLevels - 1)) return std::nullopt;
+  const auto p = Read<wire::DpiColorsPayload>(reply, length, cmd::kQueryDpiColors);
+  if (!p) return std::nullopt;
   std::array<int, kMaxDpiLevels> colors{};
-  for (int n = 0; n < kMaxDpiLevels; ++n) colors[n] = ReadColor(reply + 4 + 3 * n);
+  for (int n = 0; n < kMaxDpiLevels; ++n) colors[n] = wire::FromRgb(p->colors[n]);
   return colors;
 }
 
 std::optional<LiftOffReply> ParseLiftOff(const uint8_t* reply, size_t length) {
-  if (!Holds(reply, length, cmd::kQueryLiftOff, 6)) return std::nullopt;
+  const auto p = Read<wire::LiftOffPayload>(reply, length, cmd::kQueryLiftOff,
+                                            offsetof(wire::LiftOffPayload, reserved));
+  if (!p) return std::nullopt;
   LiftOffReply r;
-  r.liftoffHeight = reply[4];
-  r.sensorFlag = (reply[6] == 1 ? 4 : 0) + (reply[5] == 1 ? 8 : 0);
+  r.liftoffHeight = p->height;
+  r.sensorFlag = (p->firstOption == 1 ? 4 : 0) + (p->secondOption == 1 ? 8 : 0);
   return r;
 }
 
 std::optional<PowerSettings> ParsePower(const uint8_t* reply, size_t length) {
-  if (!Holds(reply, length, cmd::kQueryPower, 7)) return std::nullopt;
-  return PowerSettings{reply[4], reply[5], reply[6], reply[7]};
+  const auto p = Read<wire::PowerPayload>(reply, length, cmd::kQueryPower);
+  if (!p) return std::nullopt;
+  return PowerSettings{p->sleepLight, p->moveWakeup, p->moveCloseLight, p->buttonRespondTime};
 }
 
 std::optional<LightStateReply> ParseLightState(const uint8_t* reply, size_t length) {
-  if (!Holds(reply, length, cmd::kQueryLighting, 5)) return std::nullopt;
-  return LightStateReply{reply[4], reply[5] >> 4, reply[5] & 0x0F};
+  const auto p = Read<wire::LightStatePayload>(reply, length, cmd::kQueryLighting);
+  if (!p) return std::nullopt;
+  return LightStateReply{p->mode, p->brightnessAndSpeed >> 4, p->brightnessAndSpeed & 0x0F};
 }
 
 std::optional<std::string> ParseReceiverVersion(const uint8_t* reply, size_t length) {
-  if (!Holds(reply, length, cmd::kQueryReceiverVersion, 5)) return std::nullopt;
+  const auto p = Read<wire::ReceiverVersionPayload>(reply, length, cmd::kQueryReceiverVersion);
+  if (!p) return std::nullopt;
   char text[8];
-  std::snprintf(text, sizeof text, "%X%02X", reply[4], reply[5]);
+  std::snprintf(text, sizeof text, "%X%02X", p->major, p->minor);
   return std::string(text);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The settings reports: one 33- or 65-byte frame per command, written behind report id 0x00,
-// so frame byte n + 1 is device byte n. Replies are read without the report id. The builders
+// so frame byte n + 1 is device byte n (the layout: WireFormat.h). Replies are read without
+// the report id. The builders
 // below fill every byte but the checksum (byte 32), which the transport adds; the parsers
 // take a reply and its length and give nothing unless the reply is long enough and its
 // byte 0 names the query that was sent.
@@ -10,44 +11,12 @@
 #include <optional>
 #include <string>
 
+#include "device/WireFormat.h"
+
 namespace tavrick {
 
-inline constexpr size_t kShortFrameLength = 33;
-inline constexpr size_t kLongFrameLength = 65;
-inline constexpr size_t kFrameChecksum = 32;
-inline constexpr size_t kFrameData = 5;  // first data byte of a frame
-
-// Frame header bytes.
-inline constexpr size_t kFrameCommand = 1;
-inline constexpr size_t kFrameStatus = 2;
-inline constexpr size_t kFramePart = 3;    // high nibble: index of the part, low: part count
-inline constexpr size_t kFrameLength = 4;  // length of the data (by convention, see DPI)
-inline constexpr uint8_t kSinglePart = 0x01;
-
-// Command codes (device byte 0). A query is its write code plus 0x10.
-namespace cmd {
-inline constexpr uint8_t kReportRate = 0x02;
-inline constexpr uint8_t kDpiLevels = 0x03;
-inline constexpr uint8_t kDpiColors = 0x04;
-inline constexpr uint8_t kLighting = 0x05;
-inline constexpr uint8_t kLiftOff = 0x06;
-inline constexpr uint8_t kPower = 0x07;
-inline constexpr uint8_t kMacro = 0x08;
-inline constexpr uint8_t kButtons = 0x09;
-inline constexpr uint8_t kLightControl = 0x0E;
-inline constexpr uint8_t kFactoryReset = 0x0F;
-inline constexpr uint8_t kDeviceInfo = 0x10;
-inline constexpr uint8_t kQuery11 = 0x11;
-inline constexpr uint8_t kQueryReportRate = 0x12;
-inline constexpr uint8_t kQueryDpiLevels = 0x13;
-inline constexpr uint8_t kQueryDpiColors = 0x14;
-inline constexpr uint8_t kQueryLighting = 0x15;
-inline constexpr uint8_t kQueryLiftOff = 0x16;
-inline constexpr uint8_t kQueryPower = 0x17;
-inline constexpr uint8_t kQueryReceiverVersion = 0x20;
-}  // namespace cmd
-
-// One frame; only the first `length` bytes are written.
+// One frame; only the first `length` bytes are written. A builder that refuses its input
+// gives a frame of length 0, which no transport writes (ExchangeCommand refuses it).
 struct Frame {
   std::array<uint8_t, kLongFrameLength> bytes{};
   size_t length = kShortFrameLength;
@@ -56,8 +25,8 @@ struct Frame {
   const uint8_t* data() const { return bytes.data(); }
   uint8_t& operator[](size_t i) { return bytes[i]; }
   uint8_t operator[](size_t i) const { return bytes[i]; }
+  bool refused() const { return length == 0; }
 };
-static_assert(kFrameChecksum < kShortFrameLength);
 
 // A frame with report id 0, the command, status 0 and the part and length bytes set.
 Frame MakeFrame(uint8_t command, size_t length, uint8_t part, uint8_t dataLength);
@@ -65,7 +34,7 @@ Frame MakeFrame(uint8_t command, size_t length, uint8_t part, uint8_t dataLength
 // A query: only the command code set, 33 bytes.
 Frame MakeQuery(uint8_t queryCode);
 
-inline constexpr int kMaxDpiLevels = 6;
+inline constexpr int kMaxDpiLevels = wire::kDpiLevelCount;
 
 struct DpiLevels {
   int count = 6;  // levels in use

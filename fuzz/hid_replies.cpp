@@ -86,10 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t buffer[kInfoBufferSize];
     int type = 0;
     for (int i = 0; i < 8 && script->pos < script->size; ++i) {
-      uint8_t frame[kLongFrame] = {0x00, static_cast<uint8_t>(0x10 + i)};
+      uint8_t frame[kLongFrameLength] = {0x00, static_cast<uint8_t>(0x10 + i)};
       size_t n = 0;
-      (void)dm.SendCommand(frame, i & 1 ? kLongFrame : kShortFrame, &n);
-      if (n > (i & 1 ? kLongFrame : kShortFrame)) __builtin_trap();
+      (void)dm.SendCommand(frame, i & 1 ? kLongFrameLength : kShortFrameLength, &n);
+      if (n > (i & 1 ? kLongFrameLength : kShortFrameLength)) __builtin_trap();
       (void)dm.ReadInput(buffer, &type);
       dm.PollConnection();
     }

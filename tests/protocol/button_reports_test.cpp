@@ -234,11 +234,30 @@ TEST(LightingFrames, PerMode) {
   light.mode = 3;
   f = BuildLightingFrame(light);
   EXPECT_EQ((std::array<int, 4>{f[7], f[8], f[9], f[10]}), (std::array<int, 4>{3, 2, 1, 0}));
-  light.mode = 9;  // unknown: nothing but the header
+  light.mode = 9;  // unknown: refused, not even the header
   f = BuildLightingFrame(light);
   EXPECT_EQ(f[4], 0);
   EXPECT_EQ(f[5], 0);
   EXPECT_EQ(f[6], 0);
+}
+
+// Only modes 0-5 have a body the mice read; any other mode would go out as a bare header,
+// which the mouse takes as a mode of its own with no colours. Such a frame is refused: length
+// 0, which the transport never writes.
+TEST(LightingFrames, UnknownModesAreRefused) {
+  LightingValues light;
+  light.brightness = 15;
+  light.colors.fill(0xFFFFFF);
+  for (int mode : {-1, 6, 7, 9, 0x42, 255, 256, 0x102, 1 << 20}) {
+    light.mode = mode;
+    const Frame f = BuildLightingFrame(light);
+    EXPECT_TRUE(f.refused()) << mode;
+    EXPECT_EQ(f.length, 0u) << mode;
+  }
+  for (int mode = 0; mode <= 5; ++mode) {
+    light.mode = mode;
+    EXPECT_FALSE(BuildLightingFrame(light).refused()) << mode;
+  }
 }
 
 TEST(LightingFrames, BrightnessAndSpeedStayInTheirNibbles) {

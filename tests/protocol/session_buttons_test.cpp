@@ -195,6 +195,22 @@ TEST_F(SessionButtons, LightingFrameAndReadBack) {
   EXPECT_EQ(light.speed, 2);
 }
 
+// A stored mode the mice do not know (another program's row) is not sent as a bare header:
+// the send fails, the window hears of it, and the mouse keeps its lighting.
+TEST_F(SessionButtons, UnknownLightModeIsNotSent) {
+  LightModeRecord light;
+  ASSERT_TRUE(rig_.db.GetLightMode(Profile(), 2, light));
+  light.mode = 9;
+  light.name = "nine";
+  ASSERT_TRUE(rig_.db.InsertLightMode(light));
+  const Bytes before = Mouse().lighting;
+  rig_.session->SetCurrentLightMode(9);
+  EXPECT_FALSE(rig_.session->SendLighting());
+  EXPECT_EQ(Codes(rig_.Written(unit_)), Bytes{});
+  EXPECT_EQ(rig_.hooks.Calls(), Calls{"failure 0"});
+  EXPECT_EQ(Mouse().lighting, before);
+}
+
 TEST(SessionReset, ResetMouse) {
   struct Case { const char* name; bool lighting; bool mouseKeepsItsMode; Bytes codes; int mode; };
   const Case cases[] = {

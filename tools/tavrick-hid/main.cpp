@@ -133,8 +133,8 @@ int Query(HidBackend& backend, const std::string& target, uint8_t code) {
     std::fprintf(stderr, "tavrick-hid: cannot open %s\n", path.c_str());
     return 1;
   }
-  uint8_t frame[kShortFrame] = {};
-  frame[1] = code;
+  uint8_t frame[kShortFrameLength] = {};
+  frame[kFrameCommand] = code;
   size_t n = 0;
   if (!ExchangeCommand(*device, frame, sizeof frame, &n)) {
     std::printf("no reply\n");
@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
     return List(*backend, supported);
   }
   if (command == "query" && (words.size() == 2 || words.size() == 3)) {
-    uint8_t code = kDeviceInfoCommand;
+    uint8_t code = cmd::kDeviceInfo;
     if (words.size() == 3) {
       const base::WholeNumber n = base::ParseWholeNumber(words[2], 0, 0xFF, /*hex=*/true);
       if (!n) return Usage(NumberProblem("query code", words[2], n, "hex 00 to FF"));
