@@ -331,15 +331,15 @@ void DeviceManager::KeepNotification(const uint8_t* report, size_t length) {
   notifications_.emplace_back(report, report + std::min(length, kInfoBufferSize));
 }
 
-bool DeviceManager::SendCommand(uint8_t* frame, size_t length, size_t* reply_length) {
+ExchangeResult DeviceManager::SendCommand(uint8_t* frame, size_t length, size_t* reply_length) {
   if (reply_length) *reply_length = 0;
   std::shared_ptr<HidDevice> device;
   {
     std::lock_guard<std::mutex> lock(mu_);
-    if (!active_) return false;
+    if (!active_) return {ExchangeOutcome::NotSent};
     device = CurrentDeviceLocked();
   }
-  if (!device) return false;
+  if (!device) return {ExchangeOutcome::NotSent};
   return ExchangeCommand(*device, frame, length, reply_length,
                          [this](const uint8_t* report, size_t n) { KeepNotification(report, n); });
 }

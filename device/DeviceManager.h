@@ -102,13 +102,13 @@ class DeviceManager {
   bool GetFirmwareVersion(int connection_mode, int* version) const;
   std::vector<DeviceRecordInfo> Records() const;
 
-  // The acknowledged exchange on the current device (see ExchangeCommand): false without
+  // The acknowledged exchange on the current device (see ExchangeCommand): NotSent without
   // writing when inactive or without a current device. Notifications read while waiting
   // are kept and handed out by the next ReadInput.
-  bool SendCommand(uint8_t* frame, size_t length, size_t* reply_length = nullptr);
+  ExchangeResult SendCommand(uint8_t* frame, size_t length, size_t* reply_length = nullptr);
   // Without a handle: a copy of the current record's last device information (false when
   // there is no current record). With a handle: the device-information exchange on it.
-  bool QueryDeviceInfo(uint8_t* info, HidDevice* handle = nullptr);
+  [[nodiscard]] bool QueryDeviceInfo(uint8_t* info, HidDevice* handle = nullptr);
 
   // The idle poll's read. buffer holds 65 bytes and is zeroed first, so an old report is
   // never seen twice. True when the current device delivered a report; reports from

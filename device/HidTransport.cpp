@@ -1,7 +1,9 @@
 #include "device/HidTransport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace tavrick {
 
@@ -24,10 +26,27 @@ bool IsNotification(const uint8_t* report, size_t length) {
   return length > 0 && (report[kReplyCode] == kNotifyLink || report[kReplyCode] == kNotifyDpi);
 }
 
+std::string ExchangeResult::Describe() const {
+  switch (outcome) {
+    case ExchangeOutcome::Accepted: return "accepted";
+    case ExchangeOutcome::NotSent: return "not sent";
+    case ExchangeOutcome::WriteFailed: return "the write failed";
+    case ExchangeOutcome::Silent: return "no reply";
+    case ExchangeOutcome::Refused: {
+      char text[32];
+      std::snprintf(text, sizeof text, "refused (status 0x%02X)", status);
+      return text;
+    }
+  }
+  return "?";
+}
+
 namespace {
 
-// Reads until the reply to `code` with status 0 arrives; returns its length or 0.
-size_t AwaitReply(HidDevice& device, uint8_t code, uint8_t* reply, size_t length, const NotificationSink& sink) {
+// Reads until the reply to `code` with status 0 arrives; returns its length or 0. A reply to
+// `code` with another status is remembered in *refusal (when given).
+size_t AwaitReply(HidDevice& device, uint8_t code, uint8_t* reply, size_t length, const NotificationSink& sink,
+                  std::optional<uint8_t>* refusal = nullptr) {
   for (int attempt = 0; attempt < kAckReads; ++attempt) {
     std::fill(reply, reply + length, 0);
     const int n = device.Read(reply, length, kAckReadTimeoutMs);
@@ -39,25 +58,31 @@ size_t AwaitReply(HidDevice& device, uint8_t code, uint8_t* reply, size_t length
       continue;
     }
     if (got > kReplyStatus && reply[kReplyStatus] == kStatusAccepted) return got;
+    if (got > kReplyStatus && refusal) *refusal = reply[kReplyStatus];
   }
   return 0;
 }
 
 }  // namespace
 
-bool ExchangeCommand(HidDevice& device, uint8_t* frame, size_t length, size_t* reply_length,
-                     const NotificationSink& sink) {
+ExchangeResult ExchangeCommand(HidDevice& device, uint8_t* frame, size_t length, size_t* reply_length,
+                               const NotificationSink& sink) {
   if (reply_length) *reply_length = 0;
-  if (!frame || (length != kShortFrameLength && length != kLongFrameLength)) return false;
+  if (!frame || (length != kShortFrameLength && length != kLongFrameLength))
+    return {ExchangeOutcome::NotSent};
   frame[kFrameChecksum] = FrameChecksum(frame);
   std::vector<uint8_t> work(frame, frame + length);
-  if (device.Write(work.data(), length) < 1) return false;
+  if (device.Write(work.data(), length) < 1) return {ExchangeOutcome::WriteFailed};
   std::vector<uint8_t> reply(length);
-  const size_t got = AwaitReply(device, frame[kFrameCommand], reply.data(), length, sink);
-  if (got == 0) return false;
+  std::optional<uint8_t> refusal;
+  const size_t got = AwaitReply(device, frame[kFrameCommand], reply.data(), length, sink, &refusal);
+  if (got == 0) {
+    if (refusal) return {ExchangeOutcome::Refused, *refusal};
+    return {ExchangeOutcome::Silent};
+  }
   std::copy(reply.begin(), reply.begin() + got, frame);
   if (reply_length) *reply_length = got;
-  return true;
+  return {ExchangeOutcome::Accepted};
 }
 
 bool QueryDeviceInfoOn(HidDevice& device, uint8_t* info, const NotificationSink& sink) {

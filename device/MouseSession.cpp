@@ -87,28 +87,31 @@ void MouseSession::Pause(int milliseconds) {
   }
 }
 
-bool MouseSession::Exchange(Frame& frame, size_t* replyLength) {
+ExchangeResult MouseSession::Exchange(Frame& frame, size_t* replyLength) {
   size_t length = 0;
-  const bool ok = devices_.SendCommand(frame.data(), frame.length, &length);
-  if (replyLength) *replyLength = ok ? std::min(length, frame.length) : 0;
-  return ok;
+  const ExchangeResult result = devices_.SendCommand(frame.data(), frame.length, &length);
+  if (replyLength) *replyLength = result ? std::min(length, frame.length) : 0;
+  return result;
 }
 
-void MouseSession::Failed(const char* what, int code) {
-  base::Trace(base::TraceLevel::Warning, "%s: command 0x%02X not acknowledged", what, code);
+void MouseSession::Failed(const char* what, int code, const ExchangeResult& result) {
+  base::Trace(base::TraceLevel::Warning, "%s: command 0x%02X not acknowledged: %s", what, code,
+              result.Describe().c_str());
   hooks_.OnSendFailure(devices_.GetConnectionMode());
 }
 
 bool MouseSession::Send(Frame frame, const char* what) {
   const int code = frame[kFrameCommand];
-  if (Exchange(frame, nullptr)) return true;
-  Failed(what, code);
+  const ExchangeResult result = Exchange(frame, nullptr);
+  if (result) return true;
+  Failed(what, code, result);
   return false;
 }
 
 bool MouseSession::Query(uint8_t code, Frame& reply, size_t* replyLength) {
   reply = MakeQuery(code);
-  return Exchange(reply, replyLength);
+  // A query that fails gives no value; the read-back decides what that means.
+  return Exchange(reply, replyLength).ok();
 }
 
 // The stored settings a send needs, read as one: all of them, or none and the send does

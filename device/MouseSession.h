@@ -20,6 +20,7 @@
 #include "device/DeviceDescription.h"
 #include "store/DpiCodes.h"
 #include "store/StoreResult.h"
+#include "device/HidTransport.h"
 #include "device/Reports.h"
 
 namespace tavrick {
@@ -73,18 +74,19 @@ class MouseSession {
   void RegisterCommands(DeviceWorker& worker);
 
   // The operations. Each write returns whether the mouse accepted it; a failed exchange
-  // writes a trace line and calls OnSendFailure, and leaves the database as it was.
-  bool SendReportRate();
-  bool SendDpiLevels();
-  bool SendDpiColors();
-  bool SendLiftOffAndSensor();
-  bool SendPowerSettings();
+  // writes a trace line saying how it failed (the write, no reply, or the mouse's refusal
+  // with its status) and calls OnSendFailure, and leaves the database as it was.
+  [[nodiscard]] bool SendReportRate();
+  [[nodiscard]] bool SendDpiLevels();
+  [[nodiscard]] bool SendDpiColors();
+  [[nodiscard]] bool SendLiftOffAndSensor();
+  [[nodiscard]] bool SendPowerSettings();
   // Sends the button map, after the pending macros; with allBoundMacros every macro bound
   // in the profile goes out first (profile switch).
-  bool SendButtonAssignments(bool allBoundMacros = false);
-  bool SendMacroData(int slot, int macroId);
-  bool SendLighting();
-  bool ReadLightState();
+  [[nodiscard]] bool SendButtonAssignments(bool allBoundMacros = false);
+  [[nodiscard]] bool SendMacroData(int slot, int macroId);
+  [[nodiscard]] bool SendLighting();
+  [[nodiscard]] bool ReadLightState();
   // Command 5: buttons and macros, lighting (models with lighting), DPI levels and colours,
   // report rate, lift-off and sensor, power.
   void SendAllSettings();
@@ -92,10 +94,10 @@ class MouseSession {
   void ResetDpi();
   // Command 20.
   void ResetMouse();
-  bool ReadMouseSettings(ReadMode mode);
+  [[nodiscard]] bool ReadMouseSettings(ReadMode mode);
   // Only the device-information query, once: the sensor, its DPI range, the report-rate
   // capability, link and battery, kept in State(). Stores nothing and shows nothing.
-  bool ReadDeviceInformation();
+  [[nodiscard]] bool ReadDeviceInformation();
   // One idle poll: read one notification and react to it. `interrupted` turns true when a
   // command was queued or the worker stops.
   // wake_fd turns readable when a command is queued: the read of the current device waits
@@ -113,19 +115,19 @@ class MouseSession {
  private:
   enum class MacroSend { Sent, Failed, Refused };
   MacroSend SendMacro(int slot, int macroId);
-  bool Exchange(Frame& frame, size_t* replyLength);
-  bool Send(Frame frame, const char* what);
-  bool Query(uint8_t code, Frame& reply, size_t* replyLength);
-  void Failed(const char* what, int code);
+  ExchangeResult Exchange(Frame& frame, size_t* replyLength);
+  [[nodiscard]] bool Send(Frame frame, const char* what);
+  [[nodiscard]] bool Query(uint8_t code, Frame& reply, size_t* replyLength);
+  void Failed(const char* what, int code, const ExchangeResult& result);
   bool KeepGoing() const;
   void Pause(int milliseconds);
   int Profile() const { return CurrentProfile(); }
-  bool ReadSettings(const char* what, std::initializer_list<std::pair<std::string, int*>> wanted);
+  [[nodiscard]] bool ReadSettings(const char* what, std::initializer_list<std::pair<std::string, int*>> wanted);
   bool StoreRead(StoreResult result);
   void RefreshDevicePages(bool withFirmwareLine);
   // Keeps a device-information reply in the state; gives the current device type.
   int KeepDeviceInfo(const DeviceInfoReply& info);
-  bool LoadActiveProfile();
+  [[nodiscard]] bool LoadActiveProfile();
 
   DeviceManager& devices_;
   SettingsDatabase& db_;

@@ -25,13 +25,15 @@ void MouseSession::RegisterCommands(DeviceWorker& worker) {
   worker.SetHandler(command::kReceiverRemoved, [this] { RunReceiverRemoved(); });
   worker.SetHandler(command::kEnterOnlineMouse, [this] { RunEnterOnlineMouse(); });
   worker.SetHandler(command::kProfileChanged, [this] { RunProfileChanged(); });
-  worker.SetHandler(command::kSendButtons, [this] { SendButtonAssignments(); });
-  worker.SetHandler(command::kSendLighting, [this] { SendLighting(); });
-  worker.SetHandler(command::kSendDpiLevels, [this] { SendDpiLevels(); });
-  worker.SetHandler(command::kSendDpiColors, [this] { SendDpiColors(); });
-  worker.SetHandler(command::kSendReportRate, [this] { SendReportRate(); });
-  worker.SetHandler(command::kSendLiftOff, [this] { SendLiftOffAndSensor(); });
-  worker.SetHandler(command::kSendPower, [this] { SendPowerSettings(); });
+  // A send that fails has traced how and shown it through OnSendFailure; the worker has
+  // nothing more to do with its outcome.
+  worker.SetHandler(command::kSendButtons, [this] { (void)SendButtonAssignments(); });
+  worker.SetHandler(command::kSendLighting, [this] { (void)SendLighting(); });
+  worker.SetHandler(command::kSendDpiLevels, [this] { (void)SendDpiLevels(); });
+  worker.SetHandler(command::kSendDpiColors, [this] { (void)SendDpiColors(); });
+  worker.SetHandler(command::kSendReportRate, [this] { (void)SendReportRate(); });
+  worker.SetHandler(command::kSendLiftOff, [this] { (void)SendLiftOffAndSensor(); });
+  worker.SetHandler(command::kSendPower, [this] { (void)SendPowerSettings(); });
   worker.SetHandler(command::kResetDpi, [this] { ResetDpi(); });
   worker.SetHandler(command::kResetMouse, [this] { ResetMouse(); });
   worker.SetIdlePoll([this, &worker](const std::function<bool()>& interrupted) {
@@ -69,7 +71,8 @@ void MouseSession::RunSelectMouse(int pauseMs) {
   Pause(pauseMs);
   hooks_.RefreshDeviceStates();
   if (devices_.GetConnectionMode() == -1 || !KeepGoing()) return;
-  LoadActiveProfile();
+  // Without a readable active profile the current one stays; the pages show what it holds.
+  if (!LoadActiveProfile()) TraceLine("no active profile could be read; profile %d stays", Profile());
   RefreshDevicePages(false);
   if (!ReadMouseSettings(ReadMode::Full)) {
     TraceLine("select mouse: reading the settings of type %d failed", DeviceType());
@@ -96,7 +99,8 @@ void MouseSession::RunReceiverRemoved() {
 }
 
 void MouseSession::RunEnterOnlineMouse() {
-  LoadActiveProfile();
+  // Without a readable active profile the current one stays; the pages show what it holds.
+  if (!LoadActiveProfile()) TraceLine("no active profile could be read; profile %d stays", Profile());
   RefreshDevicePages(false);
   if (ReadMouseSettings(ReadMode::Full))
     RefreshDevicePages(true);

@@ -110,7 +110,7 @@ bool MouseSession::ReadMouseSettings(ReadMode mode) {
   }
   // The lighting state is the page's to show; its query or store failing leaves the mode as
   // stored and the settings read-back goes on.
-  if (KeepGoing()) ReadLightState();
+  if (KeepGoing()) (void)ReadLightState();
   if (step(cmd::kQueryLiftOff)) {
     if (const auto lift = ParseLiftOff(reply.data(), length)) {
       store("liftoff_height", lift->liftoffHeight);

@@ -19,7 +19,7 @@ void MouseSession::ResetDpi() {
   (void)StoreRead(db_.ApplyDeviceDefaults(Profile(), defaults, true));
   hooks_.RefreshPage(UiPage::DpiPerformance);
   if (!SendDpiLevels() || !KeepGoing()) return;
-  SendDpiColors();
+  (void)SendDpiColors();  // the last step: a failure is traced and shown by the send itself
 }
 
 void MouseSession::ResetMouse() {
@@ -30,10 +30,18 @@ void MouseSession::ResetMouse() {
     defaults = defaults_;
     lighting = hasLighting_;
   }
+  // The reset and the light controls are not repeated when the mouse does not take them: the
+  // store gets the defaults whatever the mouse answers, and the next send carries them. How
+  // an exchange failed goes to the trace.
+  auto traced = [](const char* what, const ExchangeResult& result) {
+    if (!result)
+      base::Trace(base::TraceLevel::Warning, "ResetMouse: %s: %s", what, result.Describe().c_str());
+  };
   Frame reset = BuildFactoryResetFrame();
-  Exchange(reset, nullptr);  // its outcome is not examined
+  traced("factory reset", Exchange(reset, nullptr));
 
-  LoadActiveProfile();
+  // Without an active profile the reset below makes profile 1 current and active anyway.
+  (void)LoadActiveProfile();
   // The mouse is reset whatever the store does; each store step that fails is traced by the
   // store and counted here, and the pages show what the store holds afterwards.
   int failed = 0;
@@ -66,7 +74,7 @@ void MouseSession::ResetMouse() {
 
   Pause(100);
   Frame control = BuildLightControlFrame();
-  Exchange(control, nullptr);
+  traced("light control", Exchange(control, nullptr));
   Pause(100);
   Frame reply;
   size_t length = 0;
@@ -77,7 +85,7 @@ void MouseSession::ResetMouse() {
       if (state->mode != 4) {
         Pause(50);
         control = BuildLightControlFrame();
-        Exchange(control, nullptr);
+        traced("light control", Exchange(control, nullptr));
         SetCurrentLightMode(4);
         note(db_.ActivateLightMode(1, 4));
       }

@@ -84,9 +84,9 @@ MouseSession::MacroSend MouseSession::SendMacro(int slot, int macroId) {
   bool ok = true;
   for (Frame f : *frames) {
     const int part = f[kFramePart];
-    if (!Exchange(f, nullptr)) {
-      base::Trace(base::TraceLevel::Warning, "SendMacroData: part 0x%02X of slot %d failed", part,
-                  slot);
+    if (const ExchangeResult result = Exchange(f, nullptr); !result) {
+      base::Trace(base::TraceLevel::Warning, "SendMacroData: part 0x%02X of slot %d failed: %s", part,
+                  slot, result.Describe().c_str());
       ok = false;
     }
   }
@@ -200,7 +200,7 @@ void MouseSession::SendAllSettings() {
   if (!SendDpiColors() || !KeepGoing()) return;
   if (!SendReportRate() || !KeepGoing()) return;
   if (!SendLiftOffAndSensor() || !KeepGoing()) return;
-  SendPowerSettings();
+  (void)SendPowerSettings();  // the last step: a failure is traced and shown by the send itself
 }
 
 }  // namespace tavrick

@@ -198,6 +198,7 @@ TEST_F(DeviceManagerTest, InactiveManagerDoesNoExchange) {
   dm_->SetCurrentType(kVela);
   uint8_t frame[33] = {0x00, 0x12};
   EXPECT_FALSE(dm_->SendCommand(frame, sizeof frame));
+  EXPECT_EQ(dm_->SendCommand(frame, sizeof frame).outcome, ExchangeOutcome::NotSent);
   uint8_t buffer[65];
   int type = -1;
   EXPECT_FALSE(dm_->ReadInput(buffer, &type));

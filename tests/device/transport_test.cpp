@@ -192,6 +192,59 @@ TEST_F(TransportTest, FaultyRepliesAndWrites) {
   EXPECT_FALSE(emu_->IsPlugged(unit_));
 }
 
+// The result tells a write that did not go out, a mouse that never answered and a mouse that
+// answered "no" apart, with the status it gave; a frame of another length is not sent.
+TEST(TransportResult, ExchangeSaysHowItEnded) {
+  struct Case {
+    const char* what;
+    emu::Faults faults;
+    uint8_t code;
+    size_t length;
+    ExchangeOutcome outcome;
+    uint8_t status;
+    const char* text;
+  };
+  emu::Faults none;
+  emu::Faults failed_write;
+  failed_write.fail_writes = 1;
+  emu::Faults silent;
+  silent.silent = true;
+  emu::Faults dropped;
+  dropped.drop_replies = 1;
+  emu::Faults busy;
+  busy.busy_replies = 60;  // more than the 50 reads
+  const Case cases[] = {
+      {"accepted", none, 0x12, 33, ExchangeOutcome::Accepted, 0, "accepted"},
+      {"the write fails", failed_write, 0x12, 33, ExchangeOutcome::WriteFailed, 0, "the write failed"},
+      {"no reply at all", silent, 0x12, 33, ExchangeOutcome::Silent, 0, "no reply"},
+      {"this reply dropped", dropped, 0x12, 65, ExchangeOutcome::Silent, 0, "no reply"},
+      {"busy at every read", busy, 0x17, 33, ExchangeOutcome::Refused, emu::kStatusBusy,
+       "refused (status 0x01)"},
+      {"a code the mouse does not know", none, 0x30, 33, ExchangeOutcome::Refused,
+       emu::kStatusUnknownCommand, "refused (status 0x02)"},
+      {"a frame of another length", none, 0x12, 40, ExchangeOutcome::NotSent, 0, "not sent"},
+  };
+  for (const auto& c : cases) {
+    // A fresh mouse each time: left-over busy replies do not reach the next case.
+    auto emu = std::make_shared<emu::Emulator>();
+    emu->UseVirtualClock();
+    auto backend = CreateEmulatorBackend(emu);
+    const int unit = emu->Plug(emu::VelaWired());
+    auto device = backend->Open(emu->SettingsPath(unit));
+    ASSERT_NE(device, nullptr);
+    emu->SetFaults(unit, c.faults);
+    uint8_t frame[65] = {0x00, c.code};
+    const ExchangeResult r = ExchangeCommand(*device, frame, c.length);
+    EXPECT_EQ(r.outcome, c.outcome) << c.what;
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.ok(), c.outcome == ExchangeOutcome::Accepted) << c.what;
+    EXPECT_EQ(r.Describe(), c.text) << c.what;
+    size_t writes = 0;
+    for (const auto& t : emu->Traffic()) writes += t.direction == emu::TrafficRecord::Direction::Write;
+    EXPECT_EQ(writes, c.outcome == ExchangeOutcome::NotSent ? 0u : 1u) << c.what;
+  }
+}
+
 TEST_F(TransportTest, DeviceInformationQuery) {
   uint8_t info[65];
   std::fill(info, info + 65, 0xEE);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Trace.h"
 #include "device/MouseSession.h"
 #include "store/Records.h"
 #include "tests/support/device/SessionRig.h"
@@ -102,6 +103,33 @@ TEST_F(SessionTest, FailedWriteReportsAndKeepsTheStoredValue) {
   Fail(With([](emu::Faults& f) { f.busy_replies = 60; }));
   EXPECT_FALSE(rig_.session->SendPowerSettings());
   EXPECT_EQ(rig_.hooks.Count("failure 0"), 2);
+}
+
+// The window hears of every failed send alike; the trace says which way it failed, so a
+// report from the field tells a lost write, a silent mouse and a refusal apart.
+TEST_F(SessionTest, FailedSendTracesHowItFailed) {
+  std::vector<std::string> lines;
+  const auto previous = base::SetTraceHook([&](base::TraceLevel, const std::string& line) { lines.push_back(line); });
+  struct Case {
+    const char* what;
+    emu::Faults faults;
+    const char* ending;
+  };
+  const Case cases[] = {
+      {"write fails", With([](emu::Faults& f) { f.fail_writes = 1; }), "the write failed"},
+      {"silent mouse", With([](emu::Faults& f) { f.silent = true; }), "no reply"},
+      {"refusing mouse", With([](emu::Faults& f) { f.busy_replies = 60; }), "refused (status 0x01)"},
+  };
+  for (const auto& c : cases) {
+    Fail(c.faults);
+    rig_.hooks.Clear();
+    lines.clear();
+    EXPECT_FALSE(rig_.session->SendReportRate()) << c.what;
+    EXPECT_EQ(rig_.hooks.Calls(), std::vector<std::string>{"failure 0"}) << c.what;
+    ASSERT_EQ(lines.size(), 1u) << c.what;
+    EXPECT_EQ(lines[0], std::string("SendReportRate: command 0x02 not acknowledged: ") + c.ending) << c.what;
+  }
+  base::SetTraceHook(previous);
 }
 
 TEST(SessionReadBack, StoresWhatTheMouseHolds) {
