@@ -7,7 +7,7 @@ packages=(
   # build
   g++ cmake ninja-build make pkg-config ccache
   libsqlite3-dev sqlite3 libhidapi-dev zlib1g-dev
-  libsdl2-dev libcairo2-dev libpango1.0-dev libfontconfig-dev
+  libsdl2-dev libx11-dev libcairo2-dev libpango1.0-dev libfontconfig-dev
   libcurl4-openssl-dev libssl-dev libudev-dev libsystemd-dev
   librsvg2-bin fonts-open-sans
   # the scripts Open Sans lacks, through fontconfig's fallback, each by its smallest
@@ -17,8 +17,9 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev libcpp-httplib-dev
   xvfb xauth imagemagick xdotool openssl zip unzip
-  # a message bus and a window manager for the tray, notification and desktop tests
-  dbus openbox
+  # a message bus (the private buses of the tray and notification tests start dbus-daemon
+  # themselves) and a real window manager for the end-to-end tests (Alt+F4, close, focus)
+  dbus dbus-daemon openbox
   # the Debian package and its checks (make deb)
   dpkg-dev file lintian appstream desktop-file-utils
   # fuzzing

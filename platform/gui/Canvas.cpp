@@ -196,7 +196,11 @@ void Canvas::DrawSurface(const Surface& surface, const CRect& dest, const CRect&
 
 void Canvas::DrawNative(cairo_surface_t* surface, const CRect& dest, const CRect& srcIn, double opacity, Blend blend) {
   if (!cr_ || !surface || dest.IsRectEmpty() || opacity <= 0) return;
-  const CRect bounds(0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
+  // In the surface's own logical pixels: a window-scale surface has more device pixels.
+  double scaleX = 1.0, scaleY = 1.0;
+  cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
+  const CRect bounds(0, 0, static_cast<int>(std::lround(cairo_image_surface_get_width(surface) / scaleX)),
+                     static_cast<int>(std::lround(cairo_image_surface_get_height(surface) / scaleY)));
   CRect src = srcIn.IsRectNull() ? bounds : srcIn;
   if (src.IsRectEmpty()) return;
   // A part reaching outside the image is cut to the image, scaled the same way.

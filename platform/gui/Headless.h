@@ -6,6 +6,10 @@
 // Injected input goes through the same routing as real input (capture, enabled state,
 // activation of pop-ups, double clicks, leave and hover tracking) and becomes queued
 // messages; run the loop (or Headless::Pump) to dispatch them.
+//
+// Like a display, this backend speaks device pixels: the screen, injected points, window
+// moves and the kept frames are the program's logical pixels × Native::GetScale() (the same
+// numbers at scale 1).
 #include <cstdint>
 #include <string>
 #include <vector>

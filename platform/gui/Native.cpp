@@ -56,7 +56,7 @@ bool Initialize(Backend backend) {
     std::lock_guard<std::mutex> lock(s.queue.mutex);
     s.queue.running = true;
   }
-  s.pointer.cursor = s.backend->CursorPos();
+  s.pointer.cursor = LogicalPoint(s.backend->CursorPos(), nullptr);
   PostPendingQuit();
   return true;
 }
@@ -93,6 +93,7 @@ void Shutdown() {
   s.keyboard.numLock = true;
   s.keyboard.textInput = false;
   s.pointer.cursorShape = IDC_ARROW;
+  Native::SetScale(1.0);
 }
 
 bool IsInitialized() { return S().backend != nullptr; }
@@ -103,15 +104,17 @@ bool IsUiThread() { return OnUi(); }
 
 uint64_t Now() { return Clock(); }
 
-CRect GetScreenRect() { return S().backend ? S().backend->ScreenRect() : CRect(); }
+CRect GetScreenRect() { return S().backend ? LogicalArea(S().backend->ScreenRect()) : CRect(); }
 
 CRect GetWorkArea() {
   if (!S().backend) return CRect();
   CRect screen = S().backend->ScreenRect();
-  return S().backend->WorkArea(screen.CenterPoint());
+  return LogicalArea(S().backend->WorkArea(screen.CenterPoint()));
 }
 
-CRect GetWorkAreaFromPoint(CPoint screen) { return S().backend ? S().backend->WorkArea(screen) : CRect(); }
+CRect GetWorkAreaFromPoint(CPoint screen) {
+  return S().backend ? LogicalArea(S().backend->WorkArea(CPoint(DevicePos(screen.x), DevicePos(screen.y)))) : CRect();
+}
 
 CRect GetWorkAreaFromWindow(HWND hwnd) {
   WindowRec* w = Find(hwnd);

@@ -41,6 +41,28 @@ bool IsUiThread();
 // Milliseconds of the layer's clock: steady time under SDL, the virtual clock headless.
 uint64_t Now();
 
+// ---- Scale and identity ----
+
+// The display scale S: device pixels per logical pixel. The program works in logical pixels
+// only; this layer applies S at the window system's edge. Windows are created and moved at
+// their logical rectangle × S; screen and work areas, pointer and cursor positions come back
+// ÷ S; a surface made with Surface::Create(w, h, GetScale()) holds device pixels with cairo's
+// device scale, so drawing into it in logical pixels is sharp, and presenting it copies its
+// pixels as they are (a surface of another scale is scaled to fit). SetScale works only while
+// no window exists (false otherwise, and for a value outside 0.5..8); Shutdown returns to 1.
+bool SetScale(double scale);
+double GetScale();
+
+// The display's X resources text (the RESOURCE_MANAGER property: "Xft.dpi:\t144", ...), or an
+// empty text where there is none (headless, Wayland without XWayland).
+std::string GetDisplayResources();
+
+// The window system's class of every window of the process (X11 WM_CLASS, the Wayland app id),
+// which a desktop file's StartupWMClass matches; by default the program's file name in lower
+// case ("tavrick"). Set it before Initialize; the window system reads it once. A class the
+// user chose in the environment (SDL_VIDEO_X11_WMCLASS) wins.
+void SetApplicationClass(const std::string& name);
+
 // ---- Window classes and windows ----
 
 // Registers a class. Registering a name that exists already succeeds and keeps the first.

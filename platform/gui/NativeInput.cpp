@@ -63,6 +63,7 @@ LRESULT HitTest(HWND hwnd, CPoint screen) {
 
 void OnPointerMove(CPoint screen, HWND over) {
   State& s = S();
+  screen = LogicalPoint(screen, Alive(s.pointer.capture) ? s.pointer.capture : over);
   s.pointer.cursor = screen;
   if (s.pointer.dragWindow) {
     if (WindowRec* d = Alive(s.pointer.dragWindow)) {
@@ -98,6 +99,7 @@ void OnPointerLeft(HWND from) {
 
 void OnButton(int button, bool down, CPoint screen, HWND over) {
   State& s = S();
+  screen = LogicalPoint(screen, Alive(s.pointer.capture) ? s.pointer.capture : over);
   s.pointer.cursor = screen;
   static const int kVk[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
   if (button < 0 || button > 2) return;
@@ -159,6 +161,7 @@ void OnButton(int button, bool down, CPoint screen, HWND over) {
 
 void OnWheel(int delta, CPoint screen, HWND over) {
   State& s = S();
+  screen = LogicalPoint(screen, Alive(s.pointer.capture) ? s.pointer.capture : over);
   s.pointer.cursor = screen;
   s.pointer.wheelRest += delta;
   int whole = (s.pointer.wheelRest / WHEEL_DELTA) * WHEEL_DELTA;
@@ -285,7 +288,7 @@ bool TrackMouseEvent(HWND hwnd, DWORD flags, DWORD hoverMs) {
 bool GetCursorPos(CPoint* pt) {
   if (!pt) return false;
   State& s = S();
-  if (s.backend) s.pointer.cursor = s.backend->CursorPos();
+  if (s.backend) s.pointer.cursor = LogicalPoint(s.backend->CursorPos(), s.pointer.capture);
   *pt = s.pointer.cursor;
   return true;
 }
@@ -293,7 +296,7 @@ bool GetCursorPos(CPoint* pt) {
 bool SetCursorPos(int x, int y) {
   State& s = S();
   if (!s.backend) return false;
-  s.backend->WarpCursor(CPoint(x, y));
+  s.backend->WarpCursor(CPoint(DevicePos(x), DevicePos(y)));
   s.pointer.cursor = CPoint(x, y);
   return true;
 }
@@ -330,7 +333,10 @@ bool StartTextInput(HWND hwnd, const CRect* caretRect) {
   if (!Alive(hwnd)) return false;
   s.keyboard.textInput = true;
   s.keyboard.textInputWindow = hwnd;
-  if (s.backend) s.backend->TextInputNative(hwnd == s.windows.active, caretRect);
+  if (s.backend) {
+    const CRect device = caretRect ? DeviceArea(*caretRect) : CRect();
+    s.backend->TextInputNative(hwnd == s.windows.active, caretRect ? &device : nullptr);
+  }
   return true;
 }
 

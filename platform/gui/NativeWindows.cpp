@@ -155,12 +155,16 @@ void OnCloseRequest(HWND hwnd) {
 
 void OnSystemMoved(HWND hwnd, CPoint topLeft) {
   WindowRec* w = Alive(hwnd);
-  if (w) MoveWindowTo(w, topLeft, false);
+  // Our own move coming back from the window system is no move.
+  if (!w || DeviceRect(*w).TopLeft() == topLeft) return;
+  MoveWindowTo(w, CPoint(LogicalPos(topLeft.x), LogicalPos(topLeft.y)), false);
 }
 
-void OnSystemResized(HWND hwnd, CSize size) {
+void OnSystemResized(HWND hwnd, CSize device) {
   WindowRec* w = Alive(hwnd);
-  if (!w || w->rect.Size() == size) return;
+  if (!w || DeviceRect(*w).Size() == device) return;
+  const CSize size(LogicalPos(device.cx), LogicalPos(device.cy));
+  if (w->rect.Size() == size) return;
   w->rect.right = w->rect.left + size.cx;
   w->rect.bottom = w->rect.top + size.cy;
   SendSize(w, w->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED);
@@ -528,7 +532,7 @@ bool ShowWindow(HWND hwnd, int cmd) {
   if (maximize && !w->maximized) {
     if (!w->minimized) w->restoreRect = w->rect;
     w->minimized = false;
-    CRect work = s.backend->WorkArea(w->rect.CenterPoint());
+    CRect work = Native::GetWorkAreaFromPoint(w->rect.CenterPoint());
     MINMAXINFO mmi;
     mmi.ptMaxPosition = work.TopLeft();
     mmi.ptMaxSize = CPoint(work.Width(), work.Height());

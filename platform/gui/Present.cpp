@@ -1,7 +1,15 @@
 // Presenting: the window's visible pixels are composed here for both backends, so the rules for
 // layered windows (per-pixel alpha, constant alpha, colour key, rounded shape) are one code.
+// The window's frame is in device pixels; a surface made at the display's scale is copied pixel
+// for pixel, any other is scaled to fit.
+#include <cairo.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/gui/Native.h"
 #include "platform/gui/detail/Core.h"
@@ -28,7 +36,8 @@ bool InsideRound(int x, int y, int w, int h, int r) {
 void Compose(WindowRec& w, const CRect& rect) {
   uint8_t* bits = reinterpret_cast<uint8_t*>(w.frame.Bits());
   int stride = w.frame.Stride();
-  int ww = w.frame.Width(), wh = w.frame.Height();
+  int ww = w.frame.PixelWidth(), wh = w.frame.PixelHeight();
+  const int radius = w.roundRadius > 0 ? DeviceLength(w.roundRadius) : 0;
   bool layered = w.Layered();
   bool key = layered && (w.layeredFlags & LWA_COLORKEY);
   uint32_t keyArgb = 0xFF000000u | (static_cast<uint32_t>(GetRValue(w.colorKey)) << 16) |
@@ -47,32 +56,86 @@ void Compose(WindowRec& w, const CRect& rect) {
           p = (mul(p >> 24) << 24) | (mul((p >> 16) & 0xFF) << 16) | (mul((p >> 8) & 0xFF) << 8) | mul(p & 0xFF);
         }
       }
-      if (w.roundRadius > 0 && !InsideRound(x, y, ww, wh, w.roundRadius)) p = layered ? 0 : 0xFF000000u;
+      if (radius > 0 && !InsideRound(x, y, ww, wh, radius)) p = layered ? 0 : 0xFF000000u;
       row[x] = p;
     }
   }
   w.frame.MarkDirty();
 }
 
+// TAVRICK_PROBE_FD: a descriptor that learns when the process first showed pixels, for the
+// start-up benchmark. Written once and closed, so no child inherits it.
+void ReportFirstFrame() {
+  static std::atomic<bool> done{false};
+  if (done.exchange(true)) return;
+  const char* text = std::getenv("TAVRICK_PROBE_FD");
+  if (!text || !*text) return;
+  char* end = nullptr;
+  errno = 0;
+  const long fd = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || fd < 0 || fd > 1 << 20) return;
+  static const char kLine[] = "first-frame\n";
+  ssize_t n;
+  do {
+    n = ::write(static_cast<int>(fd), kLine, sizeof kLine - 1);
+  } while (n < 0 && errno == EINTR);
+  ::close(static_cast<int>(fd));
+}
+
+// Copies the logical rectangle of the program's surface into the device-pixel frame; returns
+// the frame pixels it changed (empty when none).
+CRect CopyIntoFrame(Surface& frame, const Surface& src, const CRect& logical) {
+  const CRect frameArea(0, 0, frame.PixelWidth(), frame.PixelHeight());
+  if (src.Scale() == Scale()) {
+    CRect r;
+    if (!r.IntersectRect(src.PixelRect(logical), frameArea)) return CRect();
+    frame.CopyFrom(src, r, r.left, r.top);
+    return r;
+  }
+  // A surface of another scale (a plain one on a scaled display): scaled, replacing.
+  CRect dev;
+  if (!dev.IntersectRect(DeviceArea(logical), frameArea)) return CRect();
+  cairo_surface_t* target = frame.Native();
+  cairo_surface_flush(target);
+  cairo_t* cr = cairo_create(target);
+  cairo_rectangle(cr, dev.left, dev.top, dev.Width(), dev.Height());
+  cairo_clip(cr);
+  cairo_scale(cr, Scale(), Scale());
+  cairo_set_source_surface(cr, src.Native(), 0, 0);
+  // Whole multiples repeat pixels (sharp, exact); other ratios interpolate.
+  const double ratio = Scale() / src.Scale();
+  if (ratio == std::floor(ratio)) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(target);
+  return dev;
+}
+
 bool PresentInto(HWND hwnd, const Surface& src, const CRect& rect, bool wholeLayered) {
   WindowRec* w = Find(hwnd);
   Backend* b = CurrentBackendImpl();
   if (!w || w->dying || !b || !src.IsValid()) return false;
-  int cw = w->rect.Width(), ch = w->rect.Height();
-  if (cw <= 0 || ch <= 0) return false;
-  if (w->frame.Width() != cw || w->frame.Height() != ch) {
+  const CRect device = DeviceRect(*w);
+  int cw = device.Width(), ch = device.Height();
+  if (w->rect.Width() <= 0 || w->rect.Height() <= 0 || cw <= 0 || ch <= 0) return false;
+  if (w->frame.PixelWidth() != cw || w->frame.PixelHeight() != ch) {
     Surface fresh(cw, ch);
     if (!fresh.IsValid()) return false;
     if (w->frame.IsValid()) fresh.CopyFrom(w->frame, CRect(0, 0, cw, ch), 0, 0);
     w->frame = std::move(fresh);
   }
-  CRect r;
-  CRect wanted = wholeLayered ? CRect(0, 0, cw, ch) : rect;
-  if (!r.IntersectRect(wanted, CRect(0, 0, std::min(cw, src.Width()), std::min(ch, src.Height())))) return true;
-  w->frame.CopyFrom(src, r, r.left, r.top);
+  CRect wanted = wholeLayered ? CRect(0, 0, w->rect.Width(), w->rect.Height()) : rect;
+  CRect logical;
+  if (!logical.IntersectRect(wanted, CRect(0, 0, std::min(w->rect.Width(), src.Width()),
+                                           std::min(w->rect.Height(), src.Height()))))
+    return true;
+  const CRect r = CopyIntoFrame(w->frame, src, logical);
+  if (r.IsRectEmpty()) return true;
   Compose(*w, r);
   ++w->frameCount;
   b->Present(*w, w->frame, r);
+  ReportFirstFrame();
   return true;
 }
 

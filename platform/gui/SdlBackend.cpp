@@ -1,4 +1,5 @@
 // The SDL2 backend: every window is a borderless SDL window; SDL events become core input.
+// Everything here is in device pixels; the core converts to and from logical ones.
 #include <SDL.h>
 
 #include <algorithm>
@@ -18,12 +19,14 @@ namespace {
 
 SDL_Window* Win(WindowRec& w) { return static_cast<SDL_Window*>(w.native); }
 
-SDL_HitTestResult HitTestCallback(SDL_Window* win, const SDL_Point* area, void* data) {
+SDL_HitTestResult HitTestCallback(SDL_Window*, const SDL_Point* area, void* data) {
   HWND h = static_cast<HWND>(data);
-  int x = 0, y = 0;
-  SDL_GetWindowPosition(win, &x, &y);
+  WindowRec* w = Find(h);
+  if (!w) return SDL_HITTEST_NORMAL;
+  const CRect d = DeviceRect(*w);
+  const CPoint screen = LogicalPoint(CPoint(d.left + area->x, d.top + area->y), h);
   // The window manager moves the window when the press lands on the caption.
-  return HitTest(h, CPoint(x + area->x, y + area->y)) == HTCAPTION ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+  return HitTest(h, screen) == HTCAPTION ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
 }
 
 class SdlBackend : public Backend {
@@ -40,6 +43,15 @@ class SdlBackend : public Backend {
     // Signals are the layer's own (Native::InstallQuitSignals): SDL would turn SIGINT and
     // SIGTERM into SDL_QUIT only while its event loop runs, and drop the others.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // We present cairo pixels: the accelerated window surface would load OpenGL and the
+    // driver stack (about 108 MB against 21 MB, and twice the start-up time) for the same pixels.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The window class (WM_CLASS, app id) is read once, when video starts.
+    const std::string cls = ApplicationClass();
+    if (!cls.empty()) {
+      setenv("SDL_VIDEO_X11_WMCLASS", cls.c_str(), 0);
+      setenv("SDL_VIDEO_WAYLAND_WMCLASS", cls.c_str(), 0);
+    }
     // SDL video starts once per process and stays up: starting it again after a shutdown
     // fails on X11 after a few rounds.
     static bool videoUp = false;
@@ -83,8 +95,9 @@ class SdlBackend : public Backend {
       flags |= SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR;
     }
     if (w.Topmost()) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    SDL_Window* win = SDL_CreateWindow(w.title.c_str(), w.rect.left, w.rect.top, std::max(1, w.rect.Width()),
-                                       std::max(1, w.rect.Height()), flags);
+    const CRect d = DeviceRect(w);
+    SDL_Window* win =
+        SDL_CreateWindow(w.title.c_str(), d.left, d.top, std::max(1, d.Width()), std::max(1, d.Height()), flags);
     if (!win) {
       base::Trace(base::TraceLevel::Error, "gui: SDL_CreateWindow failed: %s", SDL_GetError());
       return false;
@@ -119,8 +132,9 @@ class SdlBackend : public Backend {
 
   void GeometryNative(WindowRec& w) override {
     if (!w.native) return;
-    SDL_SetWindowPosition(Win(w), w.rect.left, w.rect.top);
-    SDL_SetWindowSize(Win(w), std::max(1, w.rect.Width()), std::max(1, w.rect.Height()));
+    const CRect d = DeviceRect(w);
+    SDL_SetWindowPosition(Win(w), d.left, d.top);
+    SDL_SetWindowSize(Win(w), std::max(1, d.Width()), std::max(1, d.Height()));
   }
 
   void TitleNative(WindowRec& w) override {
@@ -290,17 +304,23 @@ class SdlBackend : public Backend {
 
   bool SystemCaptionDrag() const override { return true; }
 
+  std::string DisplayResources() override {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return {};
+    return ReadXResources();
+  }
+
  private:
   static HWND Handle(Uint32 windowId, CPoint* origin) {
     WindowRec* w = FindByNativeId(windowId);
     if (!w) return nullptr;
-    if (origin) *origin = w->rect.TopLeft();
+    if (origin) *origin = DeviceRect(*w).TopLeft();
     return w->hwnd;
   }
 
   static HWND Over(HWND h, CPoint screen) {
     WindowRec* w = Find(h);
-    return (w && w->rect.PtInRect(screen)) ? h : nullptr;
+    return (w && DeviceRect(*w).PtInRect(screen)) ? h : nullptr;
   }
 
   void Translate(const SDL_Event& ev) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gui/Surface.h"
 #include "widgets/core/PaintManager.h"
 
 namespace DUI {
@@ -291,21 +292,47 @@ long MControl::SendMessageW(unsigned code, unsigned long wParam, long lParam) {
 
 // --- pixel cache --------------------------------------------------------------------------
 
-void MControl::UpdateMemDC(HDC&, int w, int h) {
+namespace {
+
+// A cache for drawing onto dc's surface: as many device pixels per logical one as that surface
+// (the window's scale), so cached pixels go back unchanged.
+cairo_surface_t* CreateCacheFor(HDC dc, int w, int h) {
+  if (dc) {
+    cairo_surface_t* target = cairo_get_target(dc);
+    double sx = 1.0, sy = 1.0;
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Surface::PixelsFor(w, sx),
+                                                    Surface::PixelsFor(h, sy));
+    cairo_surface_set_device_scale(s, sx, sy);
+    return s;
+  }
+  return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+}
+
+double CacheScale(cairo_surface_t* s) {
+  double sx = 1.0, sy = 1.0;
+  if (s) cairo_surface_get_device_scale(s, &sx, &sy);
+  return sx;
+}
+
+}  // namespace
+
+void MControl::UpdateMemDC(HDC& dc, int w, int h) {
   m_update = 1;
   w = std::max(w, 1);
   h = std::max(h, 1);
-  if (m_cacheDC && m_cacheSize == CSize(w, h)) return;
+  const double scale = dc ? CacheScale(cairo_get_target(dc)) : CacheScale(m_cacheSurface);
+  if (m_cacheDC && m_cacheSize == CSize(w, h) && CacheScale(m_cacheSurface) == scale) return;
   FreeSurface(m_cacheSurface, m_cacheDC);
-  m_cacheSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  m_cacheSurface = CreateCacheFor(dc, w, h);
   m_cacheDC = cairo_create(m_cacheSurface);
   m_cacheSize = CSize(w, h);
 }
 
-void MControl::UpdateAnimateDC(HDC&, int w, int h) {
+void MControl::UpdateAnimateDC(HDC& dc, int w, int h) {
   m_animate = 1;
   FreeSurface(m_animateSurface, m_animateDC);
-  m_animateSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w, 1), std::max(h, 1));
+  m_animateSurface = CreateCacheFor(dc, std::max(w, 1), std::max(h, 1));
   m_animateDC = cairo_create(m_animateSurface);
   m_animateSize = CSize(w, h);
 }
@@ -313,6 +340,7 @@ void MControl::UpdateAnimateDC(HDC&, int w, int h) {
 void MControl::CacheBackground(HDC& dc) {
   if (!m_cacheDC || !dc) return;
   double x = m_rect.left, y = m_rect.top;
+  // In the target's logical pixels: cairo keeps a surface's device scale out of this.
   cairo_user_to_device(dc, &x, &y);
   cairo_surface_t* target = cairo_get_target(dc);
   cairo_surface_flush(target);
@@ -339,6 +367,7 @@ void MControl::CacheBackgroundSlice(HDC& dc, int slice) {
   if (!m_cacheDC || !dc) return;
   const int w = m_rect.Width();
   double x = m_rect.left, y = m_rect.top;
+  // In the target's logical pixels: cairo keeps a surface's device scale out of this.
   cairo_user_to_device(dc, &x, &y);
   cairo_surface_t* target = cairo_get_target(dc);
   cairo_surface_flush(target);

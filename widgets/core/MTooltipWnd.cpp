@@ -29,7 +29,7 @@ LRESULT MTipWindow::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     PAINTSTRUCT ps;
     Native::BeginPaint(m_hwnd, &ps);
     const CRect client = GetClientRect();
-    if (client.Width() > 0 && client.Height() > 0 && m_surface.Create(client.Width(), client.Height())) {
+    if (client.Width() > 0 && client.Height() > 0 && m_surface.Create(client.Width(), client.Height(), Native::GetScale())) {
       cairo_t* cr = cairo_create(m_surface.Native());
       HDC dc = cr;
       Paint(dc, client.Width(), client.Height());

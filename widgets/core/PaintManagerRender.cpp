@@ -86,8 +86,10 @@ void PaintManager::SetBackColor(COLORREF back, COLORREF border) {
 void PaintManager::Render(CRect update) {
   const CSize size = GetClientSize();
   if (size.cx <= 0 || size.cy <= 0) return;
-  if (!m_back.IsValid() || m_back.Width() != size.cx || m_back.Height() != size.cy) {
-    if (!m_back.Create(size.cx, size.cy)) return;
+  // In the display's device pixels, drawn in logical ones (the surface's device scale).
+  const double scale = Native::GetScale();
+  if (!m_back.IsValid() || m_back.Width() != size.cx || m_back.Height() != size.cy || m_back.Scale() != scale) {
+    if (!m_back.Create(size.cx, size.cy, scale)) return;
     update = CRect(0, 0, size.cx, size.cy);
     // A new surface holds no control pixels: every cache must be refreshed.
     const Color back = Color::FromCOLORREF(m_backColor);
@@ -141,9 +143,10 @@ void PaintManager::Render(CRect update) {
     cairo_surface_flush(m_back.Native());
     unsigned char* data = reinterpret_cast<unsigned char*>(m_back.Bits());
     const int stride = m_back.Stride();
-    for (int y = update.top; y < update.bottom; ++y) {
+    const CRect pixels = m_back.PixelRect(update);
+    for (int y = pixels.top; y < pixels.bottom; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(data + y * stride);
-      for (int x = update.left; x < update.right; ++x)
+      for (int x = pixels.left; x < pixels.right; ++x)
         if ((row[x] >> 24) == 0 && (row[x] & 0x00FFFFFF) != 0) row[x] |= 0xFF000000u;
     }
     m_back.MarkDirty();

@@ -54,7 +54,9 @@ struct WindowRec {
   bool Topmost() const { return (exStyle & WS_EX_TOPMOST) != 0; }
 };
 
-// What a backend does for the core. All calls on the UI thread, except Wake.
+// What a backend does for the core. All calls on the UI thread, except Wake. A backend speaks
+// device pixels: window rectangles (DeviceRect), presented frames, screen and work areas,
+// pointer, cursor and caret positions; the core converts (NativeScale.cpp).
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -87,13 +89,33 @@ class Backend {
   virtual std::string GetClipboard() = 0;
   // Whether the backend moves windows by its own caption drag (the window manager).
   virtual bool SystemCaptionDrag() const { return false; }
+  // The display's X resources text, empty without one.
+  virtual std::string DisplayResources() { return {}; }
   virtual bool VirtualClock() const { return false; }
 };
+
+// The X server's RESOURCE_MANAGER text, through a short connection of our own (SDL does not
+// hand out its resource database); empty when the server cannot be reached. XResources.cpp,
+// which keeps Xlib's macros away from everything else.
+std::string ReadXResources();
 
 Backend* CreateHeadlessBackend();
 Backend* CreateSdlBackend();
 
-// The core, for the backends.
+// The scale (NativeScale.cpp), for the core and the backends.
+double Scale();
+int DeviceLength(int logical);                 // a size: rounded up, so it covers
+int DevicePos(int logical);                    // a position: rounded
+CRect DeviceArea(const CRect& logical);        // DevicePos of the corner, DeviceLength of the size
+CRect DeviceRect(const WindowRec& w);          // the window on the display
+// A display point in logical screen coordinates, exact within ref (the capture or the window
+// the point is over; null: the window under it, if any).
+CPoint LogicalPoint(CPoint device, HWND ref);
+CRect LogicalArea(const CRect& device);        // the whole logical pixels inside a display area
+int LogicalPos(int device);                    // a window's place or size on the display ÷ S, rounded
+std::string ApplicationClass();                // Native::SetApplicationClass, else the program's name
+
+// The core, for the backends. Points and sizes given to these are device pixels.
 WindowRec* Find(HWND hwnd);                   // also dying windows; null when gone
 WindowRec* FindByNativeId(uint32_t id);
 HWND TopWindowAt(CPoint screen);
@@ -109,7 +131,7 @@ void OnSystemMoved(HWND hwnd, CPoint topLeft);
 void OnSystemResized(HWND hwnd, CSize size);
 void OnExposed(HWND hwnd);
 void SetNumLockState(bool on);
-LRESULT HitTest(HWND hwnd, CPoint screen);
+LRESULT HitTest(HWND hwnd, CPoint screen);  // a logical point (LogicalPoint)
 void CheckHoverAndTimers();  // headless clock moves
 Backend* CurrentBackendImpl();
 
