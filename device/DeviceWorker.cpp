@@ -1,5 +1,7 @@
 #include "device/DeviceWorker.h"
 
+#include <algorithm>
+
 #include "base/Trace.h"
 
 namespace tavrick {
@@ -36,6 +38,16 @@ void DeviceWorker::QueueCommand(int code) {
     queue_.push_back(code);
   }
   Wake();
+}
+
+bool DeviceWorker::QueueCommandUnlessWaiting(int code) {
+  {
+    std::lock_guard lock(mutex_);
+    if (std::find(queue_.begin(), queue_.end(), code) != queue_.end()) return false;
+    queue_.push_back(code);
+  }
+  Wake();
+  return true;
 }
 
 size_t DeviceWorker::QueuedCount() const {

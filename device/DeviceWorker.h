@@ -59,6 +59,10 @@ class DeviceWorker : public CThreadBasic {
 
   // Appends a code and wakes the worker. Any thread.
   void QueueCommand(int code);
+  // Appends a code only when the same code is not already waiting (one being run does not
+  // count), and wakes the worker. For sends that read the latest stored value when they
+  // run: a burst of changes needs one. False when it was already waiting. Any thread.
+  bool QueueCommandUnlessWaiting(int code);
   size_t QueuedCount() const;
 
   // The presence flag: a supported mouse is present, so idle cycles poll for notifications.

@@ -2,6 +2,8 @@
 // level changed, its link came or went, its battery.
 #include "device/MouseSession.h"
 
+#include <algorithm>
+
 #include <poll.h>
 
 #include <chrono>
@@ -56,10 +58,14 @@ void MouseSession::HandleNotification(const uint8_t* r, size_t length) {
               r[1], r[2], r[3], length > 4 ? r[4] : 0, length > 5 ? r[5] : 0);
   const int profile = Profile();
   if (r[kReplyCode] == kNotifyDpi) {
-    const int count = r[kNotifyDpiLevels] & 0x0F;
-    const int index = r[kNotifyDpiLevels] >> 4;
+    int count = r[kNotifyDpiLevels] & 0x0F;
+    int index = r[kNotifyDpiLevels] >> 4;
     // An impossible count or level would index past the six levels: ignore the report.
     if (count < 1 || count > kMaxDpiLevels || index >= count) return;
+    // A model with fewer levels than the report names keeps to its own (its page has no
+    // selector item for more).
+    count = std::min(count, DpiLevelLimit(DeviceType()));
+    index = std::min(index, count - 1);
     // The mouse changed its level by itself: the page follows it. An unreadable stored
     // value counts as different; a failed store write is traced by the store and the page
     // still shows what the mouse uses now.

@@ -3,6 +3,8 @@
 // values.
 #include "device/MouseSession.h"
 
+#include <algorithm>
+
 #include "base/Trace.h"
 #include "device/DeviceManager.h"
 #include "device/UiHooks.h"
@@ -96,9 +98,10 @@ bool MouseSession::ReadMouseSettings(ReadMode mode) {
   }
   if (step(cmd::kQueryDpiLevels)) {
     if (const auto dpi = ParseDpiLevels(reply.data(), length, sensor)) {
-      store("dpi_flag", dpi->count);
-      store("dpi_count", dpi->count);
-      store("dpi_index", dpi->index);
+      const int count = std::min(dpi->count, DpiLevelLimit(DeviceType()));
+      store("dpi_flag", count);
+      store("dpi_count", count);
+      store("dpi_index", std::min(dpi->index, count - 1));
       for (int n = 0; n < kMaxDpiLevels; ++n)
         if (dpi->values[n]) store(DpiValueKey(n), *dpi->values[n]);
     }

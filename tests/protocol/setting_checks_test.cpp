@@ -17,7 +17,13 @@ namespace {
 TEST(TypedDpi, RoundedAndLimitedPerSensor) {
   struct Case { int sensor; int type; int typed; int stored; };
   const Case cases[] = {
-      {0x11, 0, 12375, 12350}, {0x11, 0, 99999, 24000}, {0x11, 0, 0, 50},
+      // Typed values go down onto the sensor's own scale, where the mouse has a code for them.
+      {0x11, 0, 12375, 12000}, {0x11, 0, 13500, 13000}, {0x11, 0, 10075, 10000},
+      {0x11, 0, 9975, 9950},   {0x05, 0, 6450, 6400},   {0x05, 0, 6499, 6400},
+      {0x05, 0, 6500, 6500},   {0x19, 7, 16500, 16000}, {0x19, 7, 16999, 16000},
+      {0x26, 0, 5300, 5000},   {0x26, 0, 5500, 5500},   {0x04, 0, 4000, 3900},
+      {0x04, 0, 4499, 3900},   {0x04, 0, 4500, 4500},
+      {0x11, 0, 99999, 24000}, {0x11, 0, 0, 50},
       {0x25, 0, 7777, 7500},   {0x25, 0, 50, 100},      {0x25, 0, 4999, 4900},
       {0x77, 0, 0, 50},        {0x77, 0, 30000, 26000},
       {0x19, 121, 40000, 26000}, {0x19, 122, 40000, 32000}, {0x19, 131, 40000, 10000},
@@ -38,7 +44,7 @@ TEST(SettingChecks, PageRules) {
   const Case cases[] = {
       {"dpi_count", "4", true, "4"},          {"dpi_count", "7", false, ""},
       {"dpi_count", "0", false, ""},          {"dpi_index", "3", true, "3"},
-      {"dpi_index", "4", false, ""},          {"dpi_group2_value", "12375", true, "12350"},
+      {"dpi_index", "4", false, ""},          {"dpi_group2_value", "12375", true, "12000"},
       {"dpi_group6_value", "10", true, "50"}, {"dpi_group7_value", "800", false, ""},
       {"dpi_group0_rgb", "16744448", true, "16744448"}, {"dpi_group0_rgb", "16777216", false, ""},
       {"report_rate", "8", true, "8"},        {"report_rate", "16", false, ""},
