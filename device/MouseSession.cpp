@@ -29,6 +29,11 @@ void MouseSession::SetModel(int deviceType, bool hasLighting, const MouseInfo& d
   state_.dpiRange = DpiRangeForSensor(state_.sensorCode, deviceType);
 }
 
+MouseInfo MouseSession::Defaults() const {
+  std::lock_guard lock(mutex_);
+  return defaults_;
+}
+
 int MouseSession::DeviceType() const {
   std::lock_guard lock(mutex_);
   return deviceType_;

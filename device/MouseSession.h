@@ -64,6 +64,10 @@ class MouseSession {
   void MarkMacroPending(int slot);
   std::set<int> PendingMacros() const;
   MouseState State() const;
+  // The current model's description defaults (the page's report-rate reset reads them).
+  MouseInfo Defaults() const;
+  // The settings store the session reads and writes (the pages store through the same).
+  SettingsDatabase& Database() const { return db_; }
   // Runs after a successful full refresh (commands 1 and 2): the firmware version check.
   void SetFirmwareCheck(std::function<void()> check);
 

@@ -11,6 +11,7 @@
 // here runs on the UI thread.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,17 @@ struct PageContext {
   MouseSession* session = nullptr;            // read on the UI thread only through copies
   std::function<void(int)> queue_command;     // runs work on the device worker
   std::function<std::string(int)> text;       // interface text by number
+  // Queues a code only when it is not already waiting: for sends that read the latest
+  // stored value when they run (a slider drag stores every step, one send follows).
+  // Unset: queue_command is used.
+  std::function<void(int)> queue_command_unless_waiting;
+  // The window's DPI tip with a value (the window shows it only when the model asks for
+  // tips), and its wait dialog after a saved setting (only with show_savetips).
+  std::function<void(int)> show_dpi_tip;
+  std::function<void()> show_save_wait;
+  // The palette dialog with a level's colour (COLORREF); the chosen colour, or nothing when
+  // the user cancelled. Unset: the page says that no palette is available.
+  std::function<std::optional<int>(int)> pick_color;
 };
 
 class Page {
@@ -48,6 +60,9 @@ class Page {
   virtual void Refresh() = 0;
   virtual void ApplyDescription(const MainWindowDescription& description) = 0;
   virtual void OnRawKeyboard(DUI::LPARAM lParam) { (void)lParam; }
+  // The mouse changed its DPI level or level count by itself (the worker stored both and
+  // posted ShowDpiLevelCount/ShowDpiLevel): the page shows what the store holds now.
+  virtual void OnMouseDpiChanged() {}
   virtual void Dismiss() {}
 };
 

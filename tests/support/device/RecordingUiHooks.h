@@ -30,6 +30,9 @@ class RecordingUiHooks : public DeviceUiHooks {
   }
   // What RefreshDeviceStates runs (the main window rebuilds the device list there).
   std::function<int()> onRefreshDeviceStates;
+  // Told of every call after it was recorded, on the calling thread (a test posts to its UI
+  // thread from here, as the main window does). Set before the worker starts.
+  std::function<void(const std::string&)> onCall;
 
   void RefreshPage(UiPage page) override { Add("page " + PageName(page)); }
   void ShowBattery(int level, int charging) override {
@@ -64,8 +67,11 @@ class RecordingUiHooks : public DeviceUiHooks {
 
  private:
   void Add(std::string call) {
-    std::lock_guard lock(mutex_);
-    calls_.push_back(std::move(call));
+    {
+      std::lock_guard lock(mutex_);
+      calls_.push_back(call);
+    }
+    if (onCall) onCall(call);
   }
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;

@@ -1,0 +1,220 @@
+// The DPI page on a real settings file and the emulated mice: every handler driven by
+// clicks and keys, then the stored key and the exact frame at the emulator.
+#include <string>
+#include <vector>
+
+#include "PageRig.h"
+#include "store/DpiCodes.h"
+#include "widgets/controls/CCheckButton.h"
+#include "widgets/controls/DPIControl.h"
+#include "widgets/controls/DPISlider.h"
+#include "widgets/controls/MComboBox.h"
+#include "widgets/controls/NumberEdit.h"
+#include "widgets/controls/ReporteCtrl.h"
+
+namespace pagetest {
+
+using Page = tavrick::ui::DpiPerformancePage;
+
+void PageTest::Choose(int comboId, int row) {
+  auto* combo = As<MComboBox>(comboId);
+  ASSERT_NE(combo, nullptr);
+  Click(comboId);
+  ASSERT_NE(combo->GetPopup(), nullptr);
+  CRect r;
+  Native::GetWindowRect(combo->GetPopup()->GetSafeHwnd(), &r);
+  ClickAt(CPoint(r.left + 40, r.top + 6 + row * 30 + 15));
+}
+
+namespace {
+
+// Card i of the level list: a point on its body below the band, and on its value.
+CPoint CardBody(int i) { return CPoint(216 + 130 * i + 15, 172 + 75); }
+CPoint CardValue(int i) { return CPoint(216 + 130 * i + 56, 172 + 61); }
+
+// The DPI frame for a count, an index and the six level codes (each sent twice).
+Bytes DpiFrame(int count, int index, std::array<int, 6> codes) {
+  Bytes v = Report(33, {{1, 0x03}, {3, 1}, {4, 0x25}, {5, index * 16 + count}});
+  for (int n = 0; n < 6; ++n) {
+    v[6 + 4 * n] = static_cast<uint8_t>(codes[n] & 0xFF);
+    v[7 + 4 * n] = static_cast<uint8_t>(codes[n] >> 8);
+    v[8 + 4 * n] = static_cast<uint8_t>(codes[n] & 0xFF);
+    v[9 + 4 * n] = static_cast<uint8_t>(codes[n] >> 8);
+  }
+  unsigned sum = 0;
+  for (size_t i = 5; i <= 31; ++i) sum += v[i];
+  v[32] = static_cast<uint8_t>(sum);
+  return v;
+}
+
+class DpiPageTest : public PageTest {};
+
+// The Vela: sensor 0x35 (code = DPI / 100), capability marker 7, factory levels 400, 800,
+// 1600, 3200, 6400, 12000 with 4 in use and level 2 current; the description shows every
+// section and the wait dialog.
+TEST_F(DpiPageTest, VelaEveryHandlerStoresAndSendsItsFrame) {
+  Start(tavrick::emu::VelaWired(), "vela");
+  auto* levels = As<DPIControl>(Page::kLevels);
+  ASSERT_NE(levels, nullptr);
+  EXPECT_EQ(levels->GetItemCount(), 4);
+  EXPECT_EQ(levels->GetSelectItem(), 1);
+  EXPECT_EQ(As<ReporteCtrl>(Page::kRates)->GetItemCount(), 7);
+  EXPECT_EQ(As<DPISlider>(Page::kSlider)->GetProgress(), 8);  // 800 DPI
+
+  // Level 3: stored, sent (count 4, index 2 → byte 5 = 0x24), tip with its value.
+  ClickAt(CardBody(2));
+  EXPECT_EQ(rig->Get("dpi_index"), "2");
+  Drain();
+  EXPECT_EQ(Frames(), (std::vector<Bytes>{DpiFrame(4, 2, {4, 8, 16, 32, 64, 120})}));
+  EXPECT_EQ(tips, (std::vector<int>{1600}));
+  EXPECT_EQ(As<DPISlider>(Page::kSlider)->GetProgress(), 16);
+
+  // 1234 typed into level 2: 1200 stored and shown, code 12 twice; the click on the value
+  // made level 2 current too, and both changes go out in one send.
+  ClickAt(CardValue(1));
+  ASSERT_TRUE(levels->IsEditing());
+  Key(42);  // Backspace empties the selected "800"
+  Type("1234");
+  Key(kScanEnter);
+  EXPECT_EQ(rig->Get("dpi_group1_value"), "1200");
+  EXPECT_EQ(levels->GetDPIValue(1), 1200);
+  EXPECT_EQ(rig->Get("dpi_index"), "1");
+  Drain();
+  EXPECT_EQ(Frames(), (std::vector<Bytes>{DpiFrame(4, 1, {4, 12, 16, 32, 64, 120})}));
+
+  // 2000 Hz: code 16 in both keys, report-rate frame, the wait dialog.
+  waits = 0;
+  ClickAt(CPoint(As<ReporteCtrl>(Page::kRates)->GetWindowPosRect().left + 10 + 120 * 4 + 50, Centre(Page::kRates).y));
+  EXPECT_EQ(rig->Get("report_rate"), "16");
+  EXPECT_EQ(rig->Get("report_rate_wireless"), "16");
+  Drain();
+  EXPECT_EQ(Frames(), (std::vector<Bytes>{Report(65, {{1, 0x02}, {3, 1}, {4, 1}, {5, 16}})}));
+  EXPECT_EQ(waits, 1);
+
+  // 2.0 mm: lift-off frame with the sensor bits of the stored 16 (neither 4 nor 8).
+  Click(Page::kLod2);
+  EXPECT_EQ(rig->Get("liftoff_height"), "2");
+  Drain();
+  EXPECT_EQ(Frames(), (std::vector<Bytes>{Report(65, {{1, 0x06}, {3, 1}, {4, 5}, {5, 2}})}));
+
+  // The second sensor option by a click (code 2), then off again with Space (code 7). A
+  // send reads the store when it runs, so each is run before the next change.
+  Click(Page::kSensor2);
+  EXPECT_EQ(rig->Get("sensor_flag"), "24");
+  Drain();
+  Key(kScanSpace);
+  EXPECT_EQ(rig->Get("sensor_flag"), "16");
+  Drain();
+  EXPECT_EQ(Frames(), (std::vector<Bytes>{Report(65, {{1, 0x06}, {3, 1}, {4, 5}, {5, 2}, {6, 1}}),
+                                          Report(65, {{1, 0x06}, {3, 1}, {4, 5}, {5, 2}})}));
+
+  // Sleep after 5 minutes (data 30, not the default 60).
+  Choose(Page::kSleep, 2);
+  EXPECT_EQ(rig->Get("sleep_light"), "30");
+  Drain();
+  EXPECT_EQ(Frames(), (std::vector<Bytes>{Report(65, {{1, 0x07}, {3, 1}, {4, 4}, {5, 30}, {8, 8}})}));
+
+  // The response time steps down from 8 and stops at 4; each step is stored and sent.
+  auto* respond = As<NumberEdit>(Page::kRespond);
+  const CPoint minus = respond->GetControl(NumberEdit::kSubtractId)->GetWindowPosRect().CenterPoint();
+  for (int i = 0; i < 6; ++i) {
+    ClickAt(minus);
+    Drain();
+  }
+  EXPECT_EQ(rig->Get("button_respondtime"), "4");
+  EXPECT_EQ(respond->GetEditText(), "4");
+  const auto steps = Frames();
+  ASSERT_EQ(steps.size(), 4u);
+  for (size_t i = 0; i < steps.size(); ++i)
+    EXPECT_EQ(steps[i], Report(65, {{1, 0x07}, {3, 1}, {4, 4}, {5, 30}, {8, 7 - static_cast<int>(i)}})) << i;
+
+  // Wake on movement.
+  Click(Page::kWake);
+  EXPECT_EQ(rig->Get("move_wakeup"), "1");
+  Drain();
+  EXPECT_EQ(Frames(), (std::vector<Bytes>{Report(65, {{1, 0x07}, {3, 1}, {4, 4}, {5, 30}, {6, 1}, {8, 4}})}));
+
+  // Three levels: stored, the list shrinks, the current level 2 stays.
+  Choose(Page::kCount, 2);
+  EXPECT_EQ(rig->Get("dpi_count"), "3");
+  EXPECT_EQ(levels->GetItemCount(), 3);
+  Drain();
+  EXPECT_EQ(Frames(), (std::vector<Bytes>{DpiFrame(3, 1, {4, 12, 16, 32, 64, 120})}));
+}
+
+// The response time typed: below 4 and above 20 are limited, written back and stored; the
+// end of an edit stores without a send, a step sends.
+TEST_F(DpiPageTest, ResponseTimeTypedIsLimited) {
+  Start(tavrick::emu::KestrelWired(), "kestrel", tavrick::test::kKestrelType);
+  auto* respond = As<NumberEdit>(Page::kRespond);
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  for (const Case& c : {Case{"2", "4"}, Case{"25", "20"}, Case{"13", "13"}}) {
+    ClickAt(respond->GetEdit()->GetWindowPosRect().CenterPoint());
+    Key(42);
+    Key(42);
+    Type(c.typed);
+    Key(kScanEnter);
+    EXPECT_EQ(rig->Get("button_respondtime"), c.stored) << c.typed;
+    EXPECT_EQ(respond->GetEditText(), c.stored) << c.typed;
+  }
+  Drain();
+  EXPECT_TRUE(Frames().empty());
+  // The Kestrel's description has no wait dialog.
+  Click(Page::kWake);
+  Drain();
+  EXPECT_EQ(Frames().size(), 1u);
+  EXPECT_EQ(waits, 0);
+}
+
+// Counts and levels the model cannot show are limited, stored as limited, and never index
+// past the cards.
+TEST_F(DpiPageTest, StoredCountAndIndexOutsideTheModelAreLimited) {
+  Start(tavrick::emu::VelaWired(), "vela");
+  struct Case {
+    const char* count;
+    const char* index;
+    int shownCount, shownIndex;
+  };
+  for (const Case& c : {Case{"0", "0", 1, 0}, Case{"7", "6", 6, 5}, Case{"3", "5", 3, 2}, Case{"-4", "-1", 1, 0}}) {
+    SCOPED_TRACE(std::string(c.count) + "/" + c.index);
+    rig->Set("dpi_count", c.count);
+    rig->Set("dpi_index", c.index);
+    page->Refresh();
+    auto* levels = As<DPIControl>(Page::kLevels);
+    EXPECT_EQ(levels->GetItemCount(), c.shownCount);
+    EXPECT_EQ(levels->GetSelectItem(), c.shownIndex);
+    EXPECT_EQ(rig->Get("dpi_count"), std::to_string(c.shownCount));
+    EXPECT_EQ(rig->Get("dpi_index"), std::to_string(c.shownIndex));
+    EXPECT_EQ(As<MComboBox>(Page::kCount)->GetCurData(), c.shownCount);
+  }
+}
+
+// A model of type 125 (four levels at most) whose mouse reports six levels by itself: the
+// session keeps four, and the page shows four with level 4 current.
+TEST_F(DpiPageTest, FourLevelModelKeepsFourWhenTheMouseReportsSix) {
+  tavrick::emu::UnitSpec spec = tavrick::emu::VelaWired();
+  spec.product_id = 0x0005;
+  spec.device_id = {'T', '5', 0x35, 0x40};  // byte 2: the sensor
+  Start(spec, "vela", 125, [](tavrick::test::SessionRig& r) {
+    r.devices->AddSupportedDevice(0x1209, 0x0005, "", 125, tavrick::kModeWired, "T55@");
+  });
+  EXPECT_EQ(rig->Get("dpi_count"), "4");
+  auto* levels = As<DPIControl>(Page::kLevels);
+  EXPECT_EQ(As<MComboBox>(Page::kCount)->GetItemCount(), 4);
+
+  rig->emu->SendDpiChange(unit, 0x56);  // level 6 of 6
+  rig->worker->SetPresence(true);
+  rig->worker->RunOneCycle();
+  rig->worker->SetPresence(false);
+  EXPECT_EQ(rig->Get("dpi_count"), "4");
+  EXPECT_EQ(rig->Get("dpi_index"), "3");
+  page->OnMouseDpiChanged();
+  EXPECT_EQ(levels->GetItemCount(), 4);
+  EXPECT_EQ(levels->GetSelectItem(), 3);
+}
+
+}  // namespace
+}  // namespace pagetest
