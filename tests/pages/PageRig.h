@@ -4,11 +4,13 @@
 // settings database (SessionRig), and whose texts come from the shipped language file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/ProgramFolder.h"
 #include "device/DeviceCatalogue.h"
 #include "device/DeviceWorker.h"
 #include "platform/gui/Headless.h"
@@ -155,6 +157,20 @@ class PageTest : public ::testing::Test {
     Pump();
   }
   void Click(int id) { ClickAt(Centre(id)); }
+  // A click whose release runs `then` first thing in whatever loop the release starts (a
+  // modal box).
+ public:
+  void ClickAtThen(CPoint pt, const std::function<void()>& then) {
+    Headless::AdvanceClock(600);
+    MoveTo(pt);
+    Headless::MouseDown(Headless::Button::Left, pt);
+    Pump();
+    Headless::MouseUp(Headless::Button::Left, pt);
+    then();
+    Pump();
+  }
+
+ protected:
   void Key(int scancode) {
     Headless::KeyPress(scancode);
     Pump();
@@ -162,6 +178,16 @@ class PageTest : public ::testing::Test {
   void Type(const std::string& text) {
     Headless::Text(text);
     Pump();
+  }
+  // Paints the window and writes it to build/screenshots/<name> (next to the program folder).
+  void Screenshot(const std::string& name) {
+    host->GetPaintManager().Invalidate();
+    Pump();
+    const std::filesystem::path dir =
+        std::filesystem::path(base::ProgramFolder()).parent_path().parent_path() / "screenshots";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    Headless::WriteFramePng(host->GetSafeHwnd(), (dir / name).string());
   }
   // Opens the combo box and clicks row i of its list.
   void Choose(int comboId, int row);

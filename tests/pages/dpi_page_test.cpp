@@ -1,5 +1,6 @@
 // The DPI page on a real settings file and the emulated mice: every handler driven by
 // clicks and keys, then the stored key and the exact frame at the emulator.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ TEST_F(DpiPageTest, VelaEveryHandlerStoresAndSendsItsFrame) {
   EXPECT_EQ(levels->GetSelectItem(), 1);
   EXPECT_EQ(As<ReporteCtrl>(Page::kRates)->GetItemCount(), 7);
   EXPECT_EQ(As<DPISlider>(Page::kSlider)->GetProgress(), 8);  // 800 DPI
+  Screenshot("dpi-page-vela.png");
 
   // Level 3: stored, sent (count 4, index 2 → byte 5 = 0x24), tip with its value.
   ClickAt(CardBody(2));
@@ -75,6 +77,7 @@ TEST_F(DpiPageTest, VelaEveryHandlerStoresAndSendsItsFrame) {
   ASSERT_TRUE(levels->IsEditing());
   Key(42);  // Backspace empties the selected "800"
   Type("1234");
+  Screenshot("dpi-page-editing.png");
   Key(kScanEnter);
   EXPECT_EQ(rig->Get("dpi_group1_value"), "1200");
   EXPECT_EQ(levels->GetDPIValue(1), 1200);
@@ -146,6 +149,7 @@ TEST_F(DpiPageTest, VelaEveryHandlerStoresAndSendsItsFrame) {
 // end of an edit stores without a send, a step sends.
 TEST_F(DpiPageTest, ResponseTimeTypedIsLimited) {
   Start(tavrick::emu::KestrelWired(), "kestrel", tavrick::test::kKestrelType);
+  Screenshot("dpi-page-kestrel.png");
   auto* respond = As<NumberEdit>(Page::kRespond);
   struct Case {
     const char* typed;
@@ -214,6 +218,159 @@ TEST_F(DpiPageTest, FourLevelModelKeepsFourWhenTheMouseReportsSix) {
   page->OnMouseDpiChanged();
   EXPECT_EQ(levels->GetItemCount(), 4);
   EXPECT_EQ(levels->GetSelectItem(), 3);
+}
+
+// Acts on the message box once it runs; a box that is not there yet is looked for again on
+// the next turns of the loop, and one still there after its action is ended so that a
+// failing case cannot hang the test.
+void ActOnBox(std::function<void(HWND)> act, bool* found, int turns = 20) {
+  Native::PostTask([act, found, turns] {
+    HWND box = Native::FindWindow("MWindow", "MessageBox");
+    if (!box) {
+      if (turns > 0) ActOnBox(act, found, turns - 1);
+      return;
+    }
+    *found = true;
+    act(box);
+  });
+}
+
+// Presses a control and acts on the modal box its release opens.
+void PressWhileBoxRuns(PageTest* t, CPoint at, std::function<void(HWND)> act, bool* found) {
+  t->ClickAtThen(at, [act, found] { ActOnBox(act, found); });
+}
+
+void ClickInBox(HWND box, CPoint client) {
+  Native::ClientToScreen(box, &client);
+  Headless::MouseMove(client);
+  Headless::Click(Headless::Button::Left, client);
+}
+
+// The reset asks first: the window manager's close (Alt+F4) answers 2 and nothing changes;
+// only the first button resets the levels to the description's defaults and sends them.
+TEST_F(DpiPageTest, DpiResetOnlyWhenConfirmed) {
+  Start(tavrick::emu::VelaWired(), "vela");
+  rig->Set("dpi_group0_value", "5000");
+  page->Refresh();
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> act;
+    bool reset;
+  };
+  const std::vector<Case> cases = {
+      {"closed by the window manager", [](HWND box) { Headless::RequestClose(box); }, false},
+      {"second button", [](HWND box) { ClickInBox(box, CPoint(285, 198)); }, false},
+      {"Esc", [](HWND) { Headless::KeyPress(kScanEsc); }, false},
+      {"first button", [](HWND box) { ClickInBox(box, CPoint(145, 198)); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    waits = 0;
+    bool found = false;
+    PressWhileBoxRuns(this, Centre(Page::kDpiReset), c.act, &found);
+    Pump();
+    EXPECT_TRUE(found);
+    EXPECT_EQ(Native::FindWindow("MWindow", "MessageBox"), nullptr);
+    Drain();
+    const auto frames = Frames();
+    if (!c.reset) {
+      EXPECT_TRUE(frames.empty());
+      EXPECT_EQ(rig->Get("dpi_group0_value"), "5000");
+      EXPECT_EQ(waits, 0);
+      continue;
+    }
+    // The rig's description: six levels 400 ... 12000, level 2 current, red, green, blue,
+    // yellow, cyan, magenta.
+    EXPECT_EQ(rig->Get("dpi_group0_value"), "400");
+    EXPECT_EQ(frames, (std::vector<Bytes>{
+                          DpiFrame(6, 1, {4, 8, 16, 32, 64, 120}),
+                          Report(65, {{1, 0x04}, {3, 1}, {4, 18}, {5, 0xFF}, {9, 0xFF}, {13, 0xFF}, {14, 0xFF},
+                                      {15, 0xFF}, {18, 0xFF}, {19, 0xFF}, {20, 0xFF}, {22, 0xFF}})}));
+    EXPECT_EQ(rig->hooks.Count("page dpi"), 1);
+    EXPECT_EQ(waits, 1);
+    page->Refresh();
+    EXPECT_EQ(As<DPIControl>(Page::kLevels)->GetItemCount(), 6);
+    EXPECT_EQ(As<DPIControl>(Page::kLevels)->GetDPIValue(0), 400);
+  }
+}
+
+// A release on a colour band makes the level current and stored like any click; with no
+// palette in this build the page says so and keeps the colour.
+TEST_F(DpiPageTest, ColourBandSelectsTheLevelAndSaysThePaletteIsMissing) {
+  Start(tavrick::emu::VelaWired(), "vela");
+  const std::string colour = rig->Get("dpi_group3_rgb");
+  bool found = false;
+  PressWhileBoxRuns(this, CPoint(216 + 130 * 3 + 55, 172 + 20), [](HWND) { Headless::KeyPress(kScanEnter); }, &found);
+  Pump();
+  EXPECT_TRUE(found);
+  EXPECT_EQ(rig->Get("dpi_index"), "3");
+  EXPECT_EQ(rig->Get("dpi_group3_rgb"), colour);
+  Drain();
+  EXPECT_EQ(Codes(Frames()), (std::vector<int>{0x03}));
+  page->Refresh();
+  EXPECT_EQ(As<DPIControl>(Page::kLevels)->GetSelectItem(), 3);
+}
+
+// A send that fails (a write refused, a receiver that stays silent): the page keeps what is
+// stored, the window hears of it with the connection mode, and the next send carries the
+// stored value.
+TEST_F(DpiPageTest, FailedSendKeepsTheStoredValueForTheNextSend) {
+  struct Case {
+    const char* name;
+    bool silent;
+  };
+  for (const Case& c : {Case{"write fails", false}, Case{"silent receiver", true}}) {
+    SCOPED_TRACE(c.name);
+    Start(tavrick::emu::VelaReceiver(), "vela");
+    tavrick::emu::Faults faults;
+    if (c.silent)
+      faults.silent = true;
+    else
+      faults.fail_writes = 1;
+    rig->emu->SetFaults(unit, faults);
+    auto* rates = As<ReporteCtrl>(Page::kRates);
+    const CPoint hz500(rates->GetWindowPosRect().left + 10 + 120 * 2 + 50, Centre(Page::kRates).y);
+    ClickAt(hz500);
+    Drain();
+    EXPECT_EQ(rig->hooks.Count("failure 1"), 1);
+    EXPECT_EQ(rig->Get("report_rate"), "2");
+    page->Refresh();
+    EXPECT_EQ(rates->GetSelectItem(), 2);
+    rig->emu->SetFaults(unit, tavrick::emu::Faults{});
+    Frames();
+    ClickAt(hz500);
+    Drain();
+    EXPECT_EQ(Frames(), (std::vector<Bytes>{Report(65, {{1, 0x02}, {3, 1}, {4, 1}, {5, 2}})}));
+    TearDown();
+    SetUp();
+  }
+}
+
+// A drag stores every step; while the mouse does not answer only one send waits, and it
+// carries the last value when it runs.
+TEST_F(DpiPageTest, SliderDragStoresEveryStepAndQueuesOneSend) {
+  Start(tavrick::emu::VelaWired(), "vela");
+  auto* slider = As<DPISlider>(Page::kSlider);
+  const CPoint thumb = slider->GetThumbRect().CenterPoint();
+  std::vector<std::string> stored;
+  MoveTo(thumb);
+  Headless::MouseDown(Headless::Button::Left, thumb);
+  Pump();
+  for (int x = thumb.x + 12; x <= thumb.x + 240; x += 12) {
+    MoveTo(CPoint(x, thumb.y));
+    EXPECT_LE(rig->worker->QueuedCount(), 1u);
+    stored.push_back(rig->Get("dpi_group1_value"));
+  }
+  Headless::MouseUp(Headless::Button::Left, CPoint(thumb.x + 240, thumb.y));
+  Pump();
+  // Each step stored the value of the slider's position (Vela: 100 DPI per position).
+  EXPECT_EQ(stored.back(), std::to_string(100 * slider->GetProgress()));
+  EXPECT_NE(stored.front(), stored.back());
+  EXPECT_EQ(As<DPIControl>(Page::kLevels)->GetDPIValue(1), 100 * slider->GetProgress());
+  Drain();
+  const auto frames = Frames();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0][10], slider->GetProgress());  // level 2's code: DPI / 100
 }
 
 }  // namespace
