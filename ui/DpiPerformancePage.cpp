@@ -10,6 +10,7 @@
 #include "store/DpiCodes.h"
 #include "store/SettingsDatabase.h"
 #include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/MousePaletteDlg.h"
 #include "widgets/controls/CCheckButton.h"
 #include "widgets/controls/DPIControl.h"
 #include "widgets/controls/DPISlider.h"
@@ -488,22 +489,20 @@ void DpiPerformancePage::OnColour() {
   if (!m_levels) return;
   const int level = m_levels->GetColorItem();
   if (level < 0 || level >= m_levels->GetItemCount()) return;
-  if (!m_context.pick_color) {
-    base::Trace(base::TraceLevel::Warning, "DPI page: no colour palette in this build; level %d keeps its colour",
-                level + 1);
-    ShowMessageBox(m_context.dialog ? m_context.dialog->GetSafeHwnd() : nullptr,
-                   "Choosing a level colour is not available in this version: the colour palette is missing.",
-                   Text(251), kMessageBoxOneButton);
-    return;
-  }
   // The dialog is modal; meanwhile the worker may refresh the page or switch the model or
   // profile. The colour belongs to the level it was chosen for, or to nothing.
   const int model = DeviceType(), profile = Profile();
   const int before = m_levels->GetDPIColorValue(level);
-  const std::optional<int> chosen = m_context.pick_color(before);
-  if (!chosen || *chosen == 0) return;
-  if (DeviceType() != model || Profile() != profile || level >= m_levels->GetItemCount() ||
-      m_levels->GetColorItem() != level) {
+  std::optional<int> chosen;
+  if (m_context.pick_color) {
+    chosen = m_context.pick_color(before);
+  } else if (const auto c = ChooseColour(m_context.dialog ? m_context.dialog->GetSafeHwnd() : nullptr,
+                                         static_cast<COLORREF>(before))) {
+    chosen = static_cast<int>(*c);
+  }
+  // Nothing chosen (every way of closing the dialog but OK): the level keeps its colour.
+  if (!chosen) return;
+  if (DeviceType() != model || Profile() != profile || level >= m_levels->GetItemCount()) {
     base::Trace(base::TraceLevel::Info, "DPI page: the colour for level %d was dropped: the page changed meanwhile",
                 level + 1);
     return;

@@ -45,7 +45,7 @@ struct PageContext {
   std::function<void(int)> show_dpi_tip;
   std::function<void()> show_save_wait;
   // The palette dialog with a level's colour (COLORREF); the chosen colour, or nothing when
-  // the user cancelled. Unset: the page says that no palette is available.
+  // the user cancelled. Unset: the page runs MousePaletteDlg over the dialog itself.
   std::function<std::optional<int>(int)> pick_color;
 };
 

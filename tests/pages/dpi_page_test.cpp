@@ -223,11 +223,11 @@ TEST_F(DpiPageTest, FourLevelModelKeepsFourWhenTheMouseReportsSix) {
 // Acts on the message box once it runs; a box that is not there yet is looked for again on
 // the next turns of the loop, and one still there after its action is ended so that a
 // failing case cannot hang the test.
-void ActOnBox(std::function<void(HWND)> act, bool* found, int turns = 20) {
-  Native::PostTask([act, found, turns] {
-    HWND box = Native::FindWindow("MWindow", "MessageBox");
+void ActOnBox(std::function<void(HWND)> act, bool* found, int turns = 20, const char* title = "MessageBox") {
+  Native::PostTask([act, found, turns, title] {
+    HWND box = Native::FindWindow("MWindow", title);
     if (!box) {
-      if (turns > 0) ActOnBox(act, found, turns - 1);
+      if (turns > 0) ActOnBox(act, found, turns - 1, title);
       return;
     }
     *found = true;
@@ -236,8 +236,9 @@ void ActOnBox(std::function<void(HWND)> act, bool* found, int turns = 20) {
 }
 
 // Presses a control and acts on the modal box its release opens.
-void PressWhileBoxRuns(PageTest* t, CPoint at, std::function<void(HWND)> act, bool* found) {
-  t->ClickAtThen(at, [act, found] { ActOnBox(act, found); });
+void PressWhileBoxRuns(PageTest* t, CPoint at, std::function<void(HWND)> act, bool* found,
+                       const char* title = "MessageBox") {
+  t->ClickAtThen(at, [act, found, title] { ActOnBox(act, found, 20, title); });
 }
 
 void ClickInBox(HWND box, CPoint client) {
@@ -294,21 +295,60 @@ TEST_F(DpiPageTest, DpiResetOnlyWhenConfirmed) {
   }
 }
 
-// A release on a colour band makes the level current and stored like any click; with no
-// palette in this build the page says so and keeps the colour.
-TEST_F(DpiPageTest, ColourBandSelectsTheLevelAndSaysThePaletteIsMissing) {
-  Start(tavrick::emu::VelaWired(), "vela");
-  const std::string colour = rig->Get("dpi_group3_rgb");
-  bool found = false;
-  PressWhileBoxRuns(this, CPoint(216 + 130 * 3 + 55, 172 + 20), [](HWND) { Headless::KeyPress(kScanEnter); }, &found);
-  Pump();
-  EXPECT_TRUE(found);
-  EXPECT_EQ(rig->Get("dpi_index"), "3");
-  EXPECT_EQ(rig->Get("dpi_group3_rgb"), colour);
-  Drain();
-  EXPECT_EQ(Codes(Frames()), (std::vector<int>{0x03}));
-  page->Refresh();
-  EXPECT_EQ(As<DPIControl>(Page::kLevels)->GetSelectItem(), 3);
+// A release on a colour band makes the level current and stored like any click, then the
+// palette opens with the level's colour. OK stores and sends the chosen colour; a dialog closed
+// otherwise, or a level that is gone when it returns (the worker refreshed the page while it
+// was open), changes no colour.
+TEST_F(DpiPageTest, ColourBandOpensThePaletteForThatLevel) {
+  // Palette dialog points (client coordinates of the 330 x 320 dialog).
+  const CPoint greenPreset(30 + 35 * 2 + 13, 243), ok(255, 289), close(305, 25);
+  struct Case {
+    const char* name;
+    bool shrink;  // a refresh with two levels runs while the dialog is open
+    std::vector<CPoint> clicks;
+    const char* stored;
+    std::vector<int> codes;
+  };
+  const std::vector<Case> cases = {
+      {"preset and OK", false, {greenPreset, ok}, "65280", {0x03, 0x04}},
+      {"closed", false, {greenPreset, close}, "0", {0x03}},
+      {"level gone meanwhile", true, {greenPreset, ok}, "0", {0x03}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(tavrick::emu::VelaWired(), "vela");
+    for (int i = 0; i < 6; ++i) rig->Set(("dpi_group" + std::to_string(i) + "_rgb").c_str(), "0");
+    page->Refresh();
+    bool found = false;
+    tavrick::test::SessionRig* r = rig.get();
+    Page* p = page.get();
+    PressWhileBoxRuns(
+        this, CPoint(216 + 130 * 3 + 55, 172 + 20),
+        [c, r, p](HWND box) {
+          if (c.shrink) {
+            r->Set("dpi_count", "2");
+            p->Refresh();
+          }
+          for (CPoint pt : c.clicks) {
+            Headless::AdvanceClock(600);
+            ClickInBox(box, pt);
+          }
+        },
+        &found, "PaletteDlg");
+    Pump();
+    EXPECT_TRUE(found);
+    EXPECT_EQ(Native::FindWindow("MWindow", "PaletteDlg"), nullptr);
+    EXPECT_EQ(rig->Get("dpi_group3_rgb"), c.stored);
+    Drain();
+    const auto frames = Frames();
+    EXPECT_EQ(Codes(frames), c.codes);
+    if (c.codes.size() == 2) {
+      EXPECT_EQ(frames[1], Report(65, {{1, 0x04}, {3, 1}, {4, 18}, {15, 0xFF}}));
+      EXPECT_EQ(As<DPIControl>(Page::kLevels)->GetDPIColorValue(3), 0x00FF00);
+    }
+    TearDown();
+    SetUp();
+  }
 }
 
 // A send that fails (a write refused, a receiver that stays silent): the page keeps what is
