@@ -136,7 +136,19 @@ bool DeviceMainDlg::CreateMain() {
   // Logical pixels: the platform layer multiplies by the scale.
   if (!Create(nullptr, title.c_str(), 0x96000000, 0, CRect(0, 0, kMainWidth, kMainHeight))) return false;
   CenterWindow();
+  dpiTip_ = std::make_unique<tavrick::ui::DPIMsgDlg>();
+  if (!dpiTip_->CreateTip(GetSafeHwnd())) dpiTip_.reset();
   return true;
+}
+
+void DeviceMainDlg::ShowDpiTipOnUi(int dpi) {
+  if (dpiTip_ && customFlags_.show_dpitips) dpiTip_->ShowValue(dpi);
+}
+
+void DeviceMainDlg::ShowSaveWaitOnUi() {
+  if (!customFlags_.show_savetips) return;
+  if (!saveWait_) saveWait_ = std::make_unique<tavrick::ui::SaveWaitDlg>();
+  saveWait_->Show(GetSafeHwnd());
 }
 
 void DeviceMainDlg::Shutdown() {
@@ -167,6 +179,8 @@ void DeviceMainDlg::Shutdown() {
         if (place.page) place.page->Dismiss();
     });
     step("pop-ups");
+    for (MWindow* kept : {static_cast<MWindow*>(dpiTip_.get()), static_cast<MWindow*>(saveWait_.get())})
+      if (kept && kept->GetSafeHwnd() && Native::IsWindow(kept->GetSafeHwnd())) Native::DestroyWindow(kept->GetSafeHwnd());
     m_pm.KillMTimer();
     Native::DestroyWindow(GetSafeHwnd());
     step("window");
@@ -401,6 +415,9 @@ void DeviceMainDlg::BuildPages(CRect client) {
       for (int id : slot.containers) context.containers.push_back(def_.ui.w.containers[static_cast<unsigned>(id)]);
       context.session = session_.get();
       context.queue_command = [this](int code) { worker_.QueueCommand(code); };
+      context.queue_command_unless_waiting = [this](int code) { worker_.QueueCommandUnlessWaiting(code); };
+      context.show_dpi_tip = [this](int dpi) { ShowDpiTipOnUi(dpi); };
+      context.show_save_wait = [this] { ShowSaveWaitOnUi(); };
       context.text = [](int number) { return Text(number); };
       place.page->Build(context);
     } else {
@@ -615,6 +632,7 @@ void DeviceMainDlg::ApplyModelView(const ModelView& view) {
     w.tabs->SetItemVisible(kLightTab, view.hasLighting ? 1 : 0);
     // A hidden light tab moves the selection; the view follows.
   }
+  if (view.description.custom) customFlags_ = *view.description.custom;
   for (PagePlace& place : ui.pages)
     if (place.page) place.page->ApplyDescription(view.description);
   UISize(GetClientRectCached());
@@ -1070,10 +1088,11 @@ void DeviceMainDlg::OnSendFailure(int connectionMode) {
 }
 
 void DeviceMainDlg::ShowDpiTip(int dpi) {
-  // The DPI tip window is the DPI page's; its page shows the level it refreshes to.
+  // The page shows the level it refreshes to; the tip shows its value.
   Post([this, dpi] {
     base::Trace(base::TraceLevel::Debug, "DPI changed on the mouse: %d", dpi);
     RefreshPageOnUi(UiPage::DpiPerformance);
+    ShowDpiTipOnUi(dpi);
   });
 }
 

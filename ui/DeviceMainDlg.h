@@ -24,6 +24,8 @@
 #include "platform/system/StatusNotifier.h"
 #include "ui/DeviceMainDef.h"
 #include "ui/ExitPath.h"
+#include "ui/dialogs/DPIMsgDlg.h"
+#include "ui/dialogs/SaveWaitDlg.h"
 #include "update/UpdateCommands.h"
 #include "widgets/core/MDialog.h"
 
@@ -162,6 +164,13 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   SettingsDatabase db_;
   DeviceWorker worker_;
   std::unique_ptr<MouseSession> session_;
+  // The DPI tip (made at start-up, kept, destroyed in Shutdown) and the wait dialog; shown
+  // only when the current model's description asks for them.
+  std::unique_ptr<tavrick::ui::DPIMsgDlg> dpiTip_;
+  std::unique_ptr<tavrick::ui::SaveWaitDlg> saveWait_;
+  CustomFlags customFlags_;
+  void ShowDpiTipOnUi(int dpi);
+  void ShowSaveWaitOnUi();
   std::unique_ptr<UpdateCommands> updates_;
   DeviceManagerFirmwareTarget firmwareTarget_;
   ExitPath exit_;
