@@ -3,10 +3,11 @@
 # or another, never share a server. -noreset: the server must not restart when the first client
 # disconnects, or a program started after it finds no display.
 # Sets xvfb (the server's pid); exits the script with a failure when the server does not start.
+# An argument gives the screen (default 1280x800x24).
 start_xvfb() {
   local dfile
   dfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$dfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x800x24}" -nolisten tcp -noreset 3>"$dfile" >/dev/null 2>&1 &
   xvfb=$!
   local display=""
   for _ in $(seq 100); do display=$(tr -dc 0-9 <"$dfile"); [ -n "$display" ] && break; sleep 0.1; done
