@@ -1,0 +1,153 @@
+// The main window over the real worker and the emulated mice (headless backend, SQLite in a
+// temporary folder, a real clock): from an injected click that enters a mouse's card on the
+// home page to the first report that mouse receives. The two cards are entered in turn, so
+// every click switches the model (database, session, type) on the worker before the read-back
+// sends its first frame. Goal: p99 ≤ 2 ms. BENCH_RUNS=N changes the number of clicks (100).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/Config.h"
+#include "device/DeviceManager.h"
+#include "device/EmulatorBackend.h"
+#include "emulator/Emulator.h"
+#include "platform/gui/Headless.h"
+#include "platform/gui/Native.h"
+#include "platform/system/Language.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+#include "ui/DeviceMainDlg.h"
+#include "widgets/controls/DeviceList.h"
+#include "widgets/controls/MTabCtrl.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using DUI::CPoint;
+using DUI::CRect;
+namespace Headless = DUI::Headless;
+namespace Native = DUI::Native;
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
+}
+
+class Rig {
+ public:
+  Rig() {
+    env_.Set("XDG_DATA_HOME", folder_.File("data"))
+        .Set("XDG_CONFIG_HOME", folder_.File("config"))
+        .Set("XDG_STATE_HOME", folder_.File("state"));
+    tavrick::SetCurrentLanguageId(1033);
+    ok_ = Native::Initialize(Native::Backend::Headless);
+    emu_ = std::make_shared<tavrick::emu::Emulator>();
+    units_[0] = emu_->Plug(tavrick::emu::VelaWired());
+    units_[1] = emu_->Plug(tavrick::emu::KestrelWired());
+    devices_ = std::make_unique<tavrick::DeviceManager>(tavrick::CreateEmulatorBackend(emu_));
+    tavrick::ui::MainWindowOptions options;
+    options.dataFolder = folder_.File("data") + "/tavrick/";
+    options.readDeviceConfig = [](tavrick::DeviceConfigReceiver& r) { return tavrick::ReadDeviceConfig(r); };
+    window_ = std::make_unique<tavrick::ui::DeviceMainDlg>(*devices_, std::move(options));
+    ok_ = ok_ && window_->CreateMain() && PumpUntil([&] { return window_->Worker().Presence(); });
+    Settle();
+  }
+  ~Rig() {
+    if (window_) window_->Shutdown();
+    window_.reset();
+    devices_.reset();
+    Native::Shutdown();
+  }
+  bool Ok() const { return ok_; }
+
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto end = Clock::now() + 10s;
+    while (Clock::now() < end) {
+      Headless::Pump();
+      if (done()) return true;
+      std::this_thread::sleep_for(20us);
+    }
+    return false;
+  }
+  void Settle() {
+    PumpUntil([&] { return window_->Worker().QueuedCount() == 0; });
+    std::this_thread::sleep_for(20ms);
+    Headless::Pump();
+  }
+  void ClickAt(CPoint window) {
+    CRect r;
+    Native::GetWindowRect(window_->GetSafeHwnd(), &r);
+    Headless::Click(Headless::Button::Left, CPoint(r.left + window.x, r.top + window.y));
+  }
+  void Home() {
+    const DUI::TabItemInfo* item = window_->View().w.tabs->GetItemInfo(tavrick::ui::kHomeTab);
+    if (!item) return;
+    ClickAt(CPoint((item->rect.left + item->rect.right) / 2, (item->rect.top + item->rect.bottom) / 2));
+    Headless::Pump();
+    Settle();
+  }
+  // The milliseconds from the click that enters card k to the first report its mouse gets;
+  // -1 when none arrives.
+  double EnterCard(size_t k) {
+    const std::vector<CRect> cards = window_->View().w.cards->GetCardRects();
+    if (k >= cards.size()) return -1;
+    const CPoint centre((cards[k].left + cards[k].right) / 2, (cards[k].top + cards[k].bottom) / 2);
+    const size_t before = emu_->WrittenReports(units_[k]).size();
+    const auto start = Clock::now();
+    ClickAt(centre);  // a click on a card selects and enters it
+    if (!PumpUntil([&] { return emu_->WrittenReports(units_[k]).size() > before; })) return -1;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    Settle();
+    return ms;
+  }
+
+ private:
+  tavrick::test::TempFolder folder_;
+  tavrick::test::ScopedEnv env_;
+  std::shared_ptr<tavrick::emu::Emulator> emu_;
+  int units_[2] = {0, 0};
+  std::unique_ptr<tavrick::DeviceManager> devices_;
+  std::unique_ptr<tavrick::ui::DeviceMainDlg> window_;
+  bool ok_ = false;
+};
+
+int runs_ = 100;  // BENCH_RUNS overrides
+
+void BM_CardClickToFirstFrameAtTheMouse(benchmark::State& state) {
+  if (const char* n = std::getenv("BENCH_RUNS")) runs_ = std::atoi(n);
+  Rig rig;
+  if (!rig.Ok()) {
+    state.SkipWithError("the main window did not start");
+    return;
+  }
+  std::vector<double> latencies;
+  int lost = 0;
+  for (auto _ : state) {
+    for (int run = 0; run < runs_; ++run) {
+      rig.Home();
+      const double ms = rig.EnterCard(static_cast<size_t>((run + 1) % 2));  // the Kestrel first
+      if (ms < 0)
+        ++lost;
+      else
+        latencies.push_back(ms);
+    }
+  }
+  state.counters["p50_ms"] = Percentile(latencies, 0.50);
+  state.counters["p99_ms"] = Percentile(latencies, 0.99);
+  state.counters["max_ms"] = Percentile(latencies, 1.0);
+  state.counters["runs"] = static_cast<double>(latencies.size());
+  state.counters["no_frame"] = lost;
+}
+
+}  // namespace
+
+BENCHMARK(BM_CardClickToFirstFrameAtTheMouse)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
