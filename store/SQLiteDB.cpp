@@ -90,13 +90,23 @@ int SQLiteStatement::Reset() {
   return rc;
 }
 
+int SQLiteStatement::ColumnIndex(std::string_view name) const {
+  if (!stmt_) return -1;
+  const int count = sqlite3_column_count(stmt_);
+  for (int i = 0; i < count; ++i) {
+    const char* column = sqlite3_column_name(stmt_, i);
+    if (column && name == column) return i;
+  }
+  return -1;
+}
+
 int32_t SQLiteStatement::ColumnInt(int index) const {
-  if (!stmt_) return 0;
+  if (!stmt_ || index < 0 || index >= sqlite3_column_count(stmt_)) return 0;
   return sqlite3_column_int(stmt_, index);
 }
 
 const char* SQLiteStatement::ColumnText(int index) const {
-  if (!stmt_) return nullptr;
+  if (!stmt_ || index < 0 || index >= sqlite3_column_count(stmt_)) return nullptr;
   return reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
 }
 

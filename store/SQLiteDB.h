@@ -68,7 +68,11 @@ class SQLiteStatement {
   int BindText(int index, const char* utf8, int length = -1);
   int BindText(int index, std::string_view utf8) { return BindText(index, utf8.data(), static_cast<int>(utf8.size())); }
   int Step();
-  // Column indexes count from 0. Without a statement: 0 and null.
+  // The index of the result column the query names `name`, -1 when it has none (or there is
+  // no statement).
+  int ColumnIndex(std::string_view name) const;
+  // Column indexes count from 0. Without a statement or with an index outside the result
+  // (-1 from ColumnIndex): 0 and null.
   int32_t ColumnInt(int index) const;
   const char* ColumnText(int index) const;
   // The column as a string; a null column or no statement reads as "".

@@ -13,6 +13,7 @@
 #include "base/Trace.h"
 #include <sqlite3.h>
 #include "store/MouseDefaults.h"
+#include "store/RowReaders.h"
 #include "store/SettingsKeys.h"
 
 namespace tavrick {
@@ -78,45 +79,6 @@ const char kInsertMacro[] =
     "INSERT INTO t_macro_data(name, play_type, play_times, delay_type, delay_time) VALUES (?, ?, ?, ?, ?);";
 const char kInsertMacroRecord[] =
     "INSERT INTO t_macrorecord(macro_id, type, record_index, desc, value, delay_time) \t\t\t\t\t VALUES (?, ?, ?, ?, ?, ?);";
-
-void ReadKeyAssignment(const SQLiteStatement& s, KeyAssignment& r) {
-  r.key_id = s.ColumnInt(0);
-  r.profile = s.ColumnInt(1);
-  r.fn_layer = s.ColumnInt(2);
-  r.key_code = s.ColumnInt(3);
-  r.layout_value = s.ColumnInt(4);
-  r.layout_desc = s.ColumnString(5);
-  r.macro_type = s.ColumnInt(6);
-  r.macro_value = s.ColumnInt(7);
-  r.macro_value2 = s.ColumnInt(8);
-  r.macro_value3 = s.ColumnInt(9);
-  r.macro_desc = s.ColumnString(10);
-}
-
-void ReadLightMode(const SQLiteStatement& s, LightModeRecord& r) {
-  r.light_id = s.ColumnInt(0);
-  r.profile = s.ColumnInt(1);
-  r.name = s.ColumnString(2);
-  r.mode = s.ColumnInt(3);
-  r.brightness = s.ColumnInt(4);
-  r.speed = s.ColumnInt(5);
-  r.direction = s.ColumnInt(6);
-  r.colorful = s.ColumnInt(7);
-  r.colorindex = s.ColumnInt(8);
-  for (int i = 0; i < 7; ++i) r.color_value[i] = s.ColumnInt(9 + i);
-  r.config_func = s.ColumnInt(16);
-  r.reserved = s.ColumnInt(17);
-  r.status = s.ColumnInt(18);
-}
-
-void ReadMacroInfo(const SQLiteStatement& s, MacroInfo& r) {
-  r.macro_id = s.ColumnInt(0);
-  r.name = s.ColumnString(1);
-  r.play_type = s.ColumnInt(2);
-  r.play_times = s.ColumnInt(3);
-  r.delay_type = s.ColumnInt(4);
-  r.delay_time = s.ColumnInt(5);
-}
 
 constexpr LightModeSeed kLightSeeds[kLightModeSeedCount] = {
     {1, "\xE6\xB5\x81\xE5\x85\x89", 3, 280},                          // 流光
@@ -276,16 +238,9 @@ int SettingsDatabase::ListProfiles(std::vector<ProfileRecord>& out) {
   out.clear();
   SQLiteStatement s;
   Prepare(s, "SELECT * FROM t_profile_data");
+  const auto reader = ProfileReader();
   int rc;
-  while ((rc = s.Step()) == kSqliteRow) {
-    ProfileRecord r;
-    r.profile = s.ColumnInt(0);
-    r.name = s.ColumnString(1);
-    r.status = s.ColumnInt(2);
-    r.app = s.ColumnString(3);
-    r.type = s.ColumnInt(4);
-    out.push_back(std::move(r));
-  }
+  while ((rc = s.Step()) == kSqliteRow) out.push_back(reader.Read(s));
   if (rc != kSqliteDone) {
     (void)Failure(*this, "ListProfiles");  // traced; the count says it
     out.clear();
@@ -347,7 +302,7 @@ StoreResult SettingsDatabase::GetKeyAssignment(int profile, int key_code, KeyAss
                profile, 0, key_code);
   if (const int rc = s.Step(); rc != kSqliteRow)
     return rc == kSqliteDone ? StoreResult::Failed(StoreError::NotFound) : Failure(*this, "read");
-  ReadKeyAssignment(s, out);
+  KeyAssignmentReader().Read(s, out);
   return StoreResult();
 }
 
@@ -356,12 +311,9 @@ int SettingsDatabase::ListKeyAssignments(int profile, std::vector<KeyAssignment>
   out.clear();
   SQLiteStatement s;
   PrepareBound(*this, s, "SELECT * FROM t_key_macro_data WHERE profile = ? and fn_layer = ?", profile, 0);
+  const auto reader = KeyAssignmentReader();
   int rc;
-  while ((rc = s.Step()) == kSqliteRow) {
-    KeyAssignment r;
-    ReadKeyAssignment(s, r);
-    out.push_back(std::move(r));
-  }
+  while ((rc = s.Step()) == kSqliteRow) out.push_back(reader.Read(s));
   if (rc != kSqliteDone) {
     (void)Failure(*this, "ListKeyAssignments");  // traced; the count says it
     out.clear();
@@ -427,7 +379,7 @@ StoreResult SettingsDatabase::GetLightMode(int profile, int mode, LightModeRecor
   PrepareBound(*this, s, "SELECT * FROM t_light_data WHERE profile = ? AND mode = ?", profile, mode);
   if (const int rc = s.Step(); rc != kSqliteRow)
     return rc == kSqliteDone ? StoreResult::Failed(StoreError::NotFound) : Failure(*this, "read");
-  ReadLightMode(s, out);
+  LightModeReader().Read(s, out);
   return StoreResult();
 }
 
@@ -436,12 +388,9 @@ int SettingsDatabase::ListLightModes(int profile, std::vector<LightModeRecord>& 
   out.clear();
   SQLiteStatement s;
   PrepareBound(*this, s, "SELECT * FROM t_light_data WHERE profile = ?", profile);
+  const auto reader = LightModeReader();
   int rc;
-  while ((rc = s.Step()) == kSqliteRow) {
-    LightModeRecord r;
-    ReadLightMode(s, r);
-    out.push_back(std::move(r));
-  }
+  while ((rc = s.Step()) == kSqliteRow) out.push_back(reader.Read(s));
   if (rc != kSqliteDone) {
     (void)Failure(*this, "ListLightModes");  // traced; the count says it
     out.clear();
@@ -520,7 +469,7 @@ StoreResult SettingsDatabase::GetMacro(int macro_id, MacroInfo& out) {
   PrepareBound(*this, s, "SELECT * FROM t_macro_data WHERE macro_id = ?", macro_id);
   if (const int rc = s.Step(); rc != kSqliteRow)
     return rc == kSqliteDone ? StoreResult::Failed(StoreError::NotFound) : Failure(*this, "read");
-  ReadMacroInfo(s, out);
+  MacroInfoReader().Read(s, out);
   return StoreResult();
 }
 
@@ -537,12 +486,9 @@ int SettingsDatabase::ListMacros(std::vector<MacroInfo>& out) {
   const size_t before = out.size();  // the list is appended to: a failure takes back only ours
   SQLiteStatement s;
   Prepare(s, "SELECT * FROM t_macro_data");
+  const auto reader = MacroInfoReader();
   int rc;
-  while ((rc = s.Step()) == kSqliteRow) {
-    MacroInfo m;
-    ReadMacroInfo(s, m);
-    out.push_back(std::move(m));
-  }
+  while ((rc = s.Step()) == kSqliteRow) out.push_back(reader.Read(s));
   if (rc != kSqliteDone) {
     (void)Failure(*this, "ListMacros");  // traced; the count says it
     out.resize(before);
@@ -622,31 +568,14 @@ StoreResult SettingsDatabase::InsertMacrosWithRecords(const std::vector<MacroInf
   return StoreResult();
 }
 
-namespace {
-
-void ReadMacroRecord(const SQLiteStatement& s, MacroRecord& r) {
-  r.record_id = s.ColumnInt(0);
-  r.macro_id = s.ColumnInt(1);
-  r.type = s.ColumnInt(2);
-  r.record_index = s.ColumnInt(3);
-  r.desc = s.ColumnString(4);
-  r.value = s.ColumnInt(5);
-  r.delay_time = s.ColumnInt(6);
-}
-
-}  // namespace
-
 int SettingsDatabase::ListMacroRecords(int macro_id, std::vector<MacroRecord>& out) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   const size_t before = out.size();  // the list is appended to: a failure takes back only ours
   SQLiteStatement s;
   PrepareBound(*this, s, "SELECT * FROM t_macrorecord WHERE macro_id = ? ORDER BY record_index ASC", macro_id);
+  const auto reader = MacroRecordReader();
   int rc;
-  while ((rc = s.Step()) == kSqliteRow) {
-    MacroRecord r;
-    ReadMacroRecord(s, r);
-    out.push_back(std::move(r));
-  }
+  while ((rc = s.Step()) == kSqliteRow) out.push_back(reader.Read(s));
   if (rc != kSqliteDone) {
     (void)Failure(*this, "ListMacroRecords");  // traced; the count says it
     out.resize(before);
@@ -660,12 +589,9 @@ int SettingsDatabase::ListAllMacroRecords(std::vector<MacroRecord>& out) {
   const size_t before = out.size();
   SQLiteStatement s;
   Prepare(s, "SELECT * FROM t_macrorecord ORDER BY macro_id ASC, record_index ASC, record_id ASC");
+  const auto reader = MacroRecordReader();
   int rc;
-  while ((rc = s.Step()) == kSqliteRow) {
-    MacroRecord r;
-    ReadMacroRecord(s, r);
-    out.push_back(std::move(r));
-  }
+  while ((rc = s.Step()) == kSqliteRow) out.push_back(reader.Read(s));
   if (rc != kSqliteDone) {
     (void)Failure(*this, "ListAllMacroRecords");
     out.resize(before);

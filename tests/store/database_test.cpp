@@ -313,5 +313,144 @@ TEST(SettingsConfig, MissingTableFailsItsOperations) {
   EXPECT_EQ(One(m.path, "SELECT count(*) FROM t_profile_data"), "0");
 }
 
+// The rows are read by column name: a file whose tables list their columns in another order
+// (another program made it, or an older schema) reads the same. Every table is rebuilt
+// with its columns reversed and every record type is read again.
+TEST(SettingsRows, ReadByNameWhateverTheColumnOrder) {
+  ModelDb m;
+  ASSERT_TRUE(m.opened);
+  ProfileRecord profile;
+  profile.name = "aim";
+  profile.app = "game";
+  profile.type = 3;
+  ASSERT_GT(m.db.AddProfile(profile), 0);
+  KeyAssignment key;
+  key.profile = 1;
+  key.key_code = 4;
+  key.layout_value = 11;
+  key.layout_desc = "side";
+  key.macro_type = 2;
+  key.macro_value = 65;
+  key.macro_value2 = 7;
+  key.macro_value3 = 9;
+  key.macro_desc = "A";
+  ASSERT_GT(m.db.SaveKeyAssignment(key), 0);
+  LightModeRecord light;
+  light.profile = 1;
+  light.name = "glow";
+  light.mode = 3;
+  light.brightness = 12;
+  light.speed = 5;
+  light.direction = 1;
+  light.colorful = 1;
+  light.colorindex = 2;
+  for (int n = 0; n < 7; ++n) light.color_value[n] = 1000 + n;
+  light.config_func = 17;
+  light.reserved = 282;
+  light.status = 1;
+  ASSERT_TRUE(m.db.InsertLightMode(light));
+  const int macro = m.db.CreateMacro("burst");
+  ASSERT_GT(macro, 0);
+  MacroInfo info;
+  ASSERT_TRUE(m.db.GetMacro(macro, info));
+  info.play_type = 2;
+  info.play_times = 3;
+  info.delay_type = 1;
+  info.delay_time = 40;
+  ASSERT_TRUE(m.db.UpdateMacro(info));
+  ASSERT_TRUE(m.db.ReplaceMacroRecords(macro, {{"A down", 2, 65, 10}, {"A up", 3, 65, 25}}));
+
+  // Everything as text, field by field, through the store's own readers.
+  auto all = [&] {
+    std::vector<std::string> out;
+    std::vector<ProfileRecord> profiles;
+    EXPECT_GT(m.db.ListProfiles(profiles), 0);
+    for (const auto& p : profiles)
+      out.push_back("profile " + std::to_string(p.profile) + " " + p.name + " " + std::to_string(p.status) +
+                    " " + p.app + " " + std::to_string(p.type));
+    std::vector<KeyAssignment> keys;
+    EXPECT_EQ(m.db.ListKeyAssignments(1, keys), 1);
+    KeyAssignment one;
+    EXPECT_TRUE(m.db.GetKeyAssignment(1, 4, one));
+    keys.push_back(one);
+    for (const auto& k : keys)
+      out.push_back("key " + std::to_string(k.key_id) + " " + std::to_string(k.profile) + " " +
+                    std::to_string(k.fn_layer) + " " + std::to_string(k.key_code) + " " +
+                    std::to_string(k.layout_value) + " " + k.layout_desc + " " + std::to_string(k.macro_type) +
+                    " " + std::to_string(k.macro_value) + " " + std::to_string(k.macro_value2) + " " +
+                    std::to_string(k.macro_value3) + " " + k.macro_desc);
+    std::vector<LightModeRecord> lights;
+    EXPECT_EQ(m.db.ListLightModes(1, lights), 1);
+    LightModeRecord got;
+    EXPECT_TRUE(m.db.GetLightMode(1, 3, got));
+    lights.push_back(got);
+    for (const auto& l : lights) {
+      std::string text = "light " + std::to_string(l.light_id) + " " + std::to_string(l.profile) + " " + l.name +
+                         " " + std::to_string(l.mode) + " " + std::to_string(l.brightness) + " " +
+                         std::to_string(l.speed) + " " + std::to_string(l.direction) + " " +
+                         std::to_string(l.colorful) + " " + std::to_string(l.colorindex);
+      for (int v : l.color_value) text += " " + std::to_string(v);
+      out.push_back(text + " " + std::to_string(l.config_func) + " " + std::to_string(l.reserved) + " " +
+                    std::to_string(l.status));
+    }
+    std::vector<MacroInfo> macros;
+    EXPECT_EQ(m.db.ListMacros(macros), 1);
+    MacroInfo mi;
+    EXPECT_TRUE(m.db.GetMacro(macro, mi));
+    macros.push_back(mi);
+    for (const auto& x : macros)
+      out.push_back("macro " + std::to_string(x.macro_id) + " " + x.name + " " + std::to_string(x.play_type) +
+                    " " + std::to_string(x.play_times) + " " + std::to_string(x.delay_type) + " " +
+                    std::to_string(x.delay_time));
+    std::vector<MacroRecord> records;
+    EXPECT_EQ(m.db.ListMacroRecords(macro, records), 2);
+    EXPECT_EQ(m.db.ListAllMacroRecords(records), 4);
+    for (const auto& r : records)
+      out.push_back("event " + std::to_string(r.record_id) + " " + std::to_string(r.macro_id) + " " +
+                    std::to_string(r.type) + " " + std::to_string(r.record_index) + " " + r.desc + " " +
+                    std::to_string(r.value) + " " + std::to_string(r.delay_time));
+    return out;
+  };
+  const std::vector<std::string> before = all();
+  // What was written, as the readers see it in the store's own column order.
+  EXPECT_EQ(before[1], "key 1 1 0 4 11 side 2 65 7 9 A");
+  EXPECT_EQ(before[3], "light 1 1 glow 3 12 5 1 1 2 1000 1001 1002 1003 1004 1005 1006 17 282 1");
+  EXPECT_EQ(before[5], "macro 1 burst 2 3 1 40");
+  EXPECT_EQ(before[7], "event 1 1 2 0 A down 65 10");
+
+  const std::pair<const char*, const char*> reversed[] = {
+      {"t_profile_data", "type INTEGER, app TEXT, status INTEGER, name TEXT, profile INTEGER PRIMARY KEY AUTOINCREMENT"},
+      {"t_key_macro_data",
+       "macro_desc TEXT, macro_value3 INTEGER, macro_value2 INTEGER, macro_value INTEGER, macro_type INTEGER, "
+       "layout_desc TEXT, layout_value INTEGER, key_code INTEGER, fn_layer INTEGER, profile INTEGER, "
+       "key_id INTEGER PRIMARY KEY AUTOINCREMENT"},
+      {"t_light_data",
+       "status INTEGER, reserved INTEGER, config_func INTEGER, color_value7 INTEGER, color_value6 INTEGER, "
+       "color_value5 INTEGER, color_value4 INTEGER, color_value3 INTEGER, color_value2 INTEGER, "
+       "color_value1 INTEGER, colorindex INTEGER, colorful INTEGER, direction INTEGER, speed INTEGER, "
+       "brightness INTEGER, mode INTEGER, name TEXT, profile INTEGER, light_id INTEGER PRIMARY KEY AUTOINCREMENT"},
+      {"t_macro_data",
+       "delay_time INTEGER, delay_type INTEGER, play_times INTEGER, play_type INTEGER, name TEXT, "
+       "macro_id INTEGER PRIMARY KEY AUTOINCREMENT"},
+      {"t_macrorecord",
+       "delay_time INTEGER, value INTEGER, desc TEXT, record_index INTEGER, type INTEGER, macro_id INTEGER, "
+       "record_id INTEGER PRIMARY KEY AUTOINCREMENT"},
+  };
+  for (const auto& [table, columns] : reversed) {
+    const std::string t = table;
+    // The values are copied by name, so each lands in its own column whatever the order.
+    std::string names;
+    for (const auto& row : Query(m.path, "SELECT name FROM pragma_table_info('" + t + "')"))
+      names += (names.empty() ? "" : ", ") + row[0];
+    ASSERT_FALSE(names.empty()) << t;
+    ASSERT_TRUE(RunSql(m.path, "ALTER TABLE " + t + " RENAME TO old_" + t + "; CREATE TABLE " + t + "(" +
+                                   columns + "); INSERT INTO " + t + "(" + names + ") SELECT " + names +
+                                   " FROM old_" + t + "; DROP TABLE old_" + t + ";"))
+        << t;
+  }
+  EXPECT_EQ(One(m.path, "SELECT name FROM pragma_table_info('t_light_data') WHERE cid = 0"), "status");
+  EXPECT_EQ(all(), before);
+}
+
 }  // namespace
 }  // namespace tavrick
