@@ -46,10 +46,14 @@ MainLayout ComputeMainLayout(const MainLayoutInput& input) {
   const int noTop = t + static_cast<int>(std::lround(200 * m.scale));
   m.noDevicePicture = CRect(centre - noWidth / 2, noTop, centre - noWidth / 2 + noWidth, noTop + noHeight);
   m.noDeviceText = CRect(centre - noWidth / 2, noTop + noHeight, centre - noWidth / 2 + noWidth, noTop + 2 * noHeight);
-  const DUI::CSize p = input.mousePicture;
-  m.mousePicture = CRect(r - 150 - p.cx, t + 135, r - 150, t + 135 + p.cy);
+  m.mousePicture = MousePictureRect(m.pages, input.mousePicture);
   m.logo = CRect(l + 10, t + 70, l + 10 + input.logo.cx, t + 70 + input.logo.cy);
   return m;
+}
+
+DUI::CRect MousePictureRect(const DUI::CRect& pages, DUI::CSize picture) {
+  const int right = pages.right - 130, top = pages.top + 55;
+  return DUI::CRect(right - picture.cx, top, right, top + picture.cy);
 }
 
 }  // namespace tavrick::ui

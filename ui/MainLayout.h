@@ -33,4 +33,9 @@ struct MainLayout {
 
 MainLayout ComputeMainLayout(const MainLayoutInput& input);
 
+// Where the selected mouse's picture goes for the pages' rectangle. The main window places
+// its picture with it and the button page its callouts, so that the points of a description
+// file, taken from the picture's top-left corner, land on the drawn buttons.
+DUI::CRect MousePictureRect(const DUI::CRect& pages, DUI::CSize picture);
+
 }  // namespace tavrick::ui

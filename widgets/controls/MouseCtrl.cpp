@@ -218,7 +218,7 @@ void MouseCtrl::DrawControl(HDC& dc, CRect) {
                                 kLabelCorner);
       }
       MRender::DrawTextW(target, item.label, item.text.c_str(), lit ? Color(kLitText) : m_textColor, font,
-                         DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+                         DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     }
   });
 }

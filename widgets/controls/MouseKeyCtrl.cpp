@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "widgets/core/ControlFactory.h"
@@ -188,7 +189,9 @@ void MouseKeyCtrl::DrawControl(HDC& dc, CRect) {
         MRender::DrawImageFrame(target, m_image, row, frame * m_imageFrameWidth, 0, m_imageFrameWidth, m_imageHeight,
                                 kRowCorner);
       }
-      const int split = Scaled(80, s);
+      // The name column is at least 80s and reaches to 45 % of the row, so that names such
+      // as "Forward button" are not cut to a word.
+      const int split = std::max(Scaled(80, s), row.Width() * 45 / 100);
       MRender::DrawTextW(target, CRect(Scaled(10, s), row.top, split, row.bottom), m_items[i].name.c_str(),
                          Color(kWhite), font, format);
       MRender::DrawTextW(target, CRect(split, row.top, row.right, row.bottom), m_items[i].desc.c_str(), Color(kWhite),

@@ -4,7 +4,8 @@
 // row reports "no button" (code 2 with index -1), so the page can close its function panel.
 //
 // Rows (s = scale value): row i spans the control's width from y = i * (30s + 10), 30s high,
-// its background the strip's frame 0 (frame 1 when selected or hovered) as a nine-grid.
+// its background the strip's frame 0 (frame 1 when selected or hovered) as a nine-grid; the
+// name from 10s, the function from max(80s, 45 % of the width).
 //
 // | state        | event                       | next, notification             |
 // |--------------|-----------------------------|--------------------------------|

@@ -208,8 +208,9 @@ MTabLayout::MTabLayout(MObject* parent, unsigned id, CRect rect, int visible) : 
 }
 
 int MTabLayout::OnCheckMouseResponse(unsigned, CPoint pt) {
+  // Decorations that take no input (response 0) never hide a page laid over them.
   for (MControl* child : GetControls())
-    if (child->PtInRect(pt)) return 1;
+    if (child->PtInRect(pt) && child->GetRresponse()) return 1;
   return 0;
 }
 

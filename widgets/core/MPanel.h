@@ -56,7 +56,8 @@ class MPanel : public MControlFont {
   int m_virtualWidth = 0;
 };
 
-// A page of a tab control: transparent, and it takes a point only where one of its children is.
+// A page of a tab control: transparent, and it takes a point only where one of its children
+// that respond to input (response 1) is.
 class MTabLayout : public MPanel {
  public:
   MTabLayout(MObject* parent, unsigned id, CRect rect, int visible);
