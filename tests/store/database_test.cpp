@@ -43,6 +43,31 @@ TEST(SQLiteWrapper, ClosedDatabaseAndEmptyStatementAnswerMisuse) {
   EXPECT_FALSE(none.End());
 }
 
+// Columns are found by the name the query gives them; a name the result lacks gives -1, and
+// reading at -1 or past the last column gives 0 and null rather than whatever SQLite does.
+TEST(SQLiteWrapper, ColumnsByNameAndOutsideTheResult) {
+  TempFolder folder;
+  SQLiteDB db;
+  const std::string path = folder.File("c.db");
+  ASSERT_TRUE(db.Open(path.c_str(), kOpenCreate));
+  SQLiteStatement st;
+  ASSERT_EQ(db.Prepare(st, "SELECT 7 AS first, 'text' AS second"), kSqliteOk);
+  ASSERT_EQ(st.Step(), kSqliteRow);
+  EXPECT_EQ(st.ColumnIndex("first"), 0);
+  EXPECT_EQ(st.ColumnIndex("second"), 1);
+  EXPECT_EQ(st.ColumnIndex("third"), -1);
+  EXPECT_EQ(st.ColumnIndex("firs"), -1);
+  EXPECT_EQ(st.ColumnInt(st.ColumnIndex("first")), 7);
+  EXPECT_EQ(st.ColumnString(st.ColumnIndex("second")), "text");
+  for (int outside : {-1, 2, 100}) {
+    EXPECT_EQ(st.ColumnInt(outside), 0) << outside;
+    EXPECT_EQ(st.ColumnText(outside), nullptr) << outside;
+    EXPECT_EQ(st.ColumnString(outside), "") << outside;
+  }
+  SQLiteStatement empty;
+  EXPECT_EQ(empty.ColumnIndex("first"), -1);
+}
+
 TEST(SQLiteWrapper, OpenPrepareReuseAndTransientText) {
   TempFolder folder;
   SQLiteDB db;
