@@ -231,7 +231,7 @@ void ButtonPage::Build(PageContext& context) {
   picture(panel, kKeyPanel, "img_area_content.png", SHOW_MODE_FRAME, 16);
   button(panel, "CImageButton", kKeyClose, "btn_close.png", 4);
   text(panel, kKeyTitle, 15, kTitleColor, DT_LEFT);
-  if (auto* field = dynamic_cast<MEdit*>(button(panel, "MEdit", kKeyField, "img_edit.png", 1))) field->SetReadOnly(1);
+  if (auto* field = dynamic_cast<MEdit*>(button(panel, "MEdit", kKeyField, "img_edit.png", 4))) field->SetReadOnly(1);
   for (int id : {kCtrl, kWin, kAlt, kShift}) button(panel, "MButton3", id, "img_button2.png", 4);
   button(panel, "MButton", kKeyApply, "img_button.png", 4);
   // The repeated-click panel.
@@ -239,7 +239,7 @@ void ButtonPage::Build(PageContext& context) {
   text(panel, kFireTitle, 15, kTitleColor, DT_LEFT);
   text(panel, kCountLabel, 13, kLabelColor, DT_LEFT);
   for (int id : {kCount, kInterval})
-    if (auto* field = dynamic_cast<MEdit*>(button(panel, "MEdit", id, "img_edit.png", 1))) {
+    if (auto* field = dynamic_cast<MEdit*>(button(panel, "MEdit", id, "img_edit.png", 4))) {
       field->SetNumberOnly(1);
       field->SetLimitText(5);
     }
