@@ -95,6 +95,13 @@ bool LoadDeviceDescription(const std::string& path, DeviceDescription& out) {
   description.loaded = true;
   ReadMainWindowBranches(doc, &description.main_window);
   if (doc.FindElement("mouse_info")) ReadMouseInfo(doc, description.mouse_info);
+  // The window's share of light_info (the lighting page seeds its modes from it).
+  if (description.mouse_info.has_light_info) {
+    LightInfo light;
+    light.default_light = description.mouse_info.default_light;
+    for (int i = 0; i < 6; ++i) light.enabled[i] = description.mouse_info.light_enable[i];
+    description.main_window.light_info = light;
+  }
   out = std::move(description);
   return true;
 }

@@ -28,6 +28,16 @@ bool MouseSession::ReadLightState() {
   if (!state) return false;
   const int profile = Profile();
   SetCurrentLightMode(state->mode);
+  // The lighting page changes the same row on the UI thread: the read-modify-write is one.
+  // A mouse read before anyone opened the lighting page finds no rows yet: they are made from
+  // the description first, or the mouse's lighting would be dropped.
+  MouseInfo defaults;
+  {
+    std::lock_guard lock(mutex_);
+    defaults = defaults_;
+  }
+  const auto hold = db_.Hold();
+  if (defaults.has_light_info) (void)StoreRead(db_.SeedLightModes(profile, defaults));
   bool stored = StoreRead(db_.ActivateLightMode(profile, state->mode));
   LightModeRecord record;
   if (db_.GetLightMode(profile, state->mode, record)) {  // a mode without a row keeps nothing

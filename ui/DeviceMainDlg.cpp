@@ -419,6 +419,7 @@ void DeviceMainDlg::BuildPages(CRect client) {
       context.show_dpi_tip = [this](int dpi) { ShowDpiTipOnUi(dpi); };
       context.show_save_wait = [this] { ShowSaveWaitOnUi(); };
       context.text = [](int number) { return Text(number); };
+      context.database = &db_;
       place.page->Build(context);
     } else {
       BuildPlaceholder(place);

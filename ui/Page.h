@@ -25,6 +25,7 @@ class MControl;
 
 namespace tavrick {
 class MouseSession;
+class SettingsDatabase;
 }
 
 namespace tavrick::ui {
@@ -47,6 +48,9 @@ struct PageContext {
   // The palette dialog with a level's colour (COLORREF); the chosen colour, or nothing when
   // the user cancelled. Unset: the page runs MousePaletteDlg over the dialog itself.
   std::function<std::optional<int>(int)> pick_color;
+  // The current model's store. The worker writes it too: a page holds Hold() around every
+  // read-modify-write of a row.
+  SettingsDatabase* database = nullptr;
 };
 
 class Page {
