@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -399,13 +400,15 @@ TEST_F(LightingPageTest, AReadBackRefreshesThePage) {
   settings.lighting = {3, 0x12, 0x00, 0x00, 0xFF};
   emu_->SetSettings(unit_, settings);
   // The read-back on the worker, then the refresh it asks for, posted as the worker posts it.
+  std::atomic<bool> read{false};
   window_->Worker().SetHandler(201, [&] {
-    window_->Session().ReadLightState();
+    read = window_->Session().ReadLightState();
     window_->RefreshPage(UiPage::Lighting);
   });
   window_->Worker().QueueCommand(201);
   ASSERT_TRUE(PumpUntil([&] { return Page()->ShownMode() == 3; }));
   Settle();
+  EXPECT_TRUE(read);
   EXPECT_EQ(Title(LightingPage::kBrightnessValue), "Brightness: 25%");
   EXPECT_EQ(ReadRow(3)->brightness, 1);
   EXPECT_EQ(Fields(), (std::vector<std::string>{"255", "0", "0"}));
@@ -463,9 +466,9 @@ TEST_F(LightingPageTest, ColoursAppliedWhileTheWorkerReadsTheLightingBackThreads
   ChooseMode(2);  // Steady: the mouse's mode from now on
   Settle();
   std::atomic<bool> stop{false};
-  std::atomic<int> reads{0};
+  std::atomic<int> reads{0}, failedReads{0};
   window_->Worker().SetHandler(200, [&] {
-    window_->Session().ReadLightState();
+    if (!window_->Session().ReadLightState()) ++failedReads;
     ++reads;
   });
   std::thread reader([&] {
@@ -482,6 +485,7 @@ TEST_F(LightingPageTest, ColoursAppliedWhileTheWorkerReadsTheLightingBackThreads
   reader.join();
   Settle();
   EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(failedReads.load(), 0);
   // The last preset clicked is stored: no read-back wrote an older row over it.
   EXPECT_EQ(ReadRow(3)->colours[0], 0xFFFFFF);
   EXPECT_EQ(Hex(LightFrames().back()), Hex(LightFrame(5, {3, 0x42, 0xFF, 0xFF, 0xFF})));
