@@ -580,9 +580,11 @@ void ButtonPage::Assign(int type, int value, int value2, const std::string& desc
 }
 
 void ButtonPage::AfterStore() {
+  // The send reads the store, not the widgets: it goes first, and the mouse has the map
+  // while the page shows it.
+  if (context_.queue_command) context_.queue_command(command::kSendButtons);
   ShowFunctions();
   ShowAssignment();
-  if (context_.queue_command) context_.queue_command(command::kSendButtons);
   // The window's wait dialog decides by the model's description itself.
   if (context_.show_save_wait) {
     context_.show_save_wait();
