@@ -184,7 +184,7 @@ TEST_F(DpiSliderTest, ProgressPlacesTheThumbAlongTheTrackAndStaysInsideIt) {
   // the track spans 756 pixels from x 100.
   const std::vector<Case> cases = {
       {1, 520, 1, 0, 1, 100},        {1, 520, 520, 519, 520, 856},  {1, 520, 600, 519, 520, 856},
-      {1, 520, 261, 260, 261, 478},  {2, 520, 1, 0, 2, 100},        {1, 160, 161, 159, 160, 856},
+      {1, 520, 261, 260, 261, 479},  {2, 520, 1, 0, 2, 100},        {1, 160, 161, 159, 160, 856},
       {1, 160, 81, 80, 81, 480},     {5, 5, 5, 0, 5, 100},          {5, 5, 900, 0, 5, 100},
       {2, 640, 2, 0, 2, 100},        {2, 640, 640, 638, 640, 856},  {2, 640, -40, 0, 2, 100},
   };
@@ -210,7 +210,7 @@ TEST_F(DpiSliderTest, PointerMovesTheThumbWithinBothEndsAndReportsEachChange) {
   };
   const std::vector<Case> cases = {
       {100, 1, true},    {100, 1, false},  {20, 1, false},   {856, 160, true},
-      {935, 160, false}, {478, 80, true},  {483, 81, true},  {101, 1, true},
+      {935, 160, false}, {478, 81, true},  {483, 82, true},  {101, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("x " + std::to_string(c.x));
@@ -221,6 +221,19 @@ TEST_F(DpiSliderTest, PointerMovesTheThumbWithinBothEndsAndReportsEachChange) {
     if (c.notified) expected.push_back({117, NOTIFY_SCROLL, static_cast<unsigned long>(c.progress), 0});
     expected.push_back({117, NOTIFY_CLICK, 0, 0});
     EXPECT_EQ(NotesOf(117), expected);
+  }
+  // A click on the thumb's centre keeps the value it shows, on every scale of the page.
+  for (auto [minimum, maximum] : std::vector<std::pair<int, int>>{{1, 160}, {1, 232}, {2, 640}, {2, 520}, {1, 47}}) {
+    DPISlider* t = Slider(minimum, maximum);
+    t->SetRect(20, 120, 940, 190);
+    for (int value = minimum; value <= maximum; value += std::max(1, (maximum - minimum) / 37)) {
+      t->SetProgress(value);
+      d->notes.clear();
+      ClickAt(t->GetThumbRect().CenterPoint());
+      ASSERT_EQ(t->GetProgress(), value) << minimum << ".." << maximum;
+      ASSERT_EQ(Codes(117), std::vector<unsigned>{NOTIFY_CLICK}) << value;
+    }
+    d->GetPaintManager().RemoveControl(t);
   }
   // Equal ends: nothing to move, nothing divided by zero.
   DPISlider* flat = Slider(7, 7);

@@ -41,8 +41,10 @@ void DPISlider::PlaceThumb() {
   const CRect track = GetTrackRect();
   const int width = track.Width();
   // Equal ends leave no range to spread over the track: the thumb rests at its left end.
+  // Rounded both ways (here and in MoveThumbPos), so a press on the thumb's centre finds
+  // the position the thumb shows and a click on the thumb does not change the value.
   int x = 0;
-  if (Range() > 0) x = static_cast<int>(static_cast<int64_t>(m_pos) * width / Range());
+  if (Range() > 0) x = static_cast<int>((2 * static_cast<int64_t>(m_pos) * width + Range()) / (2 * Range()));
   x = std::clamp(x, 0, std::max(width, 0));
   const int top = static_cast<int>(50 * m_scaleValue);
   m_thumb = CRect(x - m_thumbWidth / 2, top, x + m_thumbWidth / 2, m_thumbHeight + top);
@@ -123,8 +125,9 @@ void DPISlider::SetControlRect(CRect rect) {
 void DPISlider::MoveThumbPos(CPoint pt) {
   const CRect track = GetTrackRect();
   int p = 0;
-  if (track.Width() > 0)
-    p = static_cast<int>(static_cast<int64_t>(Range()) * (pt.x - (m_rect.left + track.left)) / track.Width());
+  const int64_t dx = pt.x - (m_rect.left + track.left);
+  if (track.Width() > 0 && dx > 0)
+    p = static_cast<int>((2 * static_cast<int64_t>(Range()) * dx + track.Width()) / (2 * track.Width()));
   p = std::clamp(p, 0, Range());
   if (p == m_pos) return;
   m_pos = p;
@@ -164,6 +167,8 @@ int DPISlider::OnControlLButtonDown(unsigned, CPoint pt) {
     if (m_thumb.PtInRect(pt)) m_state = 2;
   }
   m_lastDragTick = std::chrono::steady_clock::now();
+  m_polled = CPoint(-100000, -100000);
+  if (m_state == 2) Native::GetCursorPos(&m_polled);
   UpdateControl(1, 0);
   return 1;
 }
@@ -183,8 +188,12 @@ int DPISlider::OnControlTimer() {
   const auto now = std::chrono::steady_clock::now();
   if (now - m_lastDragTick < kDragPoll) return 0;
   m_lastDragTick = now;
+  // Only a cursor that moved since the last read counts: some window systems report a
+  // stale global position, which must not pull the thumb back behind the motion events.
   CPoint pt;
-  if (!Native::GetCursorPos(&pt) || !Native::ScreenToClient(m_manager->GetPaintWnd(), &pt)) return 0;
+  if (!Native::GetCursorPos(&pt) || pt == m_polled) return 0;
+  m_polled = pt;
+  if (!Native::ScreenToClient(m_manager->GetPaintWnd(), &pt)) return 0;
   // Client point → the parent's coordinates, through every enclosing panel's scrolling.
   const CRect window = GetWindowPosRect();
   pt.x -= window.left - m_rect.left;

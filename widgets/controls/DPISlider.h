@@ -78,6 +78,7 @@ class DPISlider : public MControlFont {
   int m_thumbHeight = 13;
   CRect m_thumb;
   std::chrono::steady_clock::time_point m_lastDragTick{};
+  CPoint m_polled;  // the cursor as the drag poll last read it (screen)
   double m_scale = 1.0;
   double m_scaleValue = 1.0;
   std::string m_minText = "100";
