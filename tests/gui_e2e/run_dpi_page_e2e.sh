@@ -4,6 +4,7 @@
 # reports (--emulate-log) and in the pixels of a screenshot.
 # Usage: run_dpi_page_e2e.sh <Tavrick> <screenshot dir>
 set -u
+exec 2>&1  # every message reaches the test log
 app=$1
 shots=$2
 for tool in Xvfb xdotool import convert sqlite3 openbox; do
@@ -64,6 +65,15 @@ near_accent() {  # shot, x, y: the pixel is the accent (#49FFE6) within a few st
   [ $((r > 50 && r < 100 && g > 230 && b > 200)) -eq 1 ]
 }
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.4; }
+# A click in the message box once it is mapped: the pointer moves there first, so the box
+# knows what is under it before the press (controls take presses through their hover).
+box_click() {
+  for _ in $(seq 50); do xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1 && break; sleep 0.1; done
+  sleep 0.5
+  xdotool mousemove "$1" "$2"; sleep 0.3
+  xdotool mousemove $(($1 + 1)) "$2"; sleep 0.3
+  xdotool click 1; sleep 0.5
+}
 key() { xdotool key "$@"; sleep 0.4; }
 
 for _ in $(seq 100); do xdotool search --onlyvisible --name "Orvell Tavrick" >/dev/null 2>&1 && break; sleep 0.1; done
@@ -163,7 +173,7 @@ shot 09-reset-box
 box=$(xdotool search --name MessageBox | head -1)
 [ -n "$box" ]; check "the reset asks first" $?
 # The second button (Cancel) answers 2: nothing changes.
-click $(at $(((1300 - 430) / 2 + 285)) $(((788 - 230) / 2 + 198)))
+box_click $(at $(((1300 - 430) / 2 + 285)) $(((788 - 230) / 2 + 198)))
 sleep 0.5
 xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1; [ $? -ne 0 ]; check "Cancel closed the box" $?
 [ "$(setting dpi_group1_value)" = "$before" ]; check "Cancel reset nothing" $?
@@ -172,7 +182,7 @@ click $(at 1250 150)
 for _ in $(seq 30); do xdotool search --name MessageBox >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 0.5
 # The 430 x 230 box is centred on the window; its first button (OK) is at (145, 198) in it.
-click $(at $(((1300 - 430) / 2 + 145)) $(((788 - 230) / 2 + 198)))
+box_click $(at $(((1300 - 430) / 2 + 145)) $(((788 - 230) / 2 + 198)))
 expect_setting dpi_group1_value 800
 expect_setting dpi_count 4  # the description's dpi_info (data/device/vela.xml)
 
