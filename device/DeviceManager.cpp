@@ -276,7 +276,8 @@ int DeviceManager::GetConnectionMode() const {
   std::lock_guard<std::mutex> lock(mu_);
   bool wireless = false;
   for (const auto& record : records_) {
-    if (record->info.device_type != current_type_) continue;
+    // A mouse we may not open is listed for its card, never connected.
+    if (record->info.device_type != current_type_ || record->info.no_access) continue;
     if (record->info.connection_mode == kModeWired) return kModeWired;
     if (record->info.connection_mode == kModeWireless) wireless = true;
   }

@@ -87,6 +87,18 @@ bool Spawn(const std::vector<std::string>& argv) {
   return true;
 }
 
+// Where the udev rule that gives the user the mice lies: beside an installed program
+// (<prefix>/lib/tavrick → <prefix>/lib/udev/rules.d), or where udev reads rules; else the
+// rule that the build made, with the way to install it.
+std::string UdevRuleText() {
+  const std::string name = "70-tavrick.rules";
+  const std::string program = GetProgramFolder();
+  for (const std::string& path :
+       {program + "../udev/rules.d/" + name, "/usr/lib/udev/rules.d/" + name, "/etc/udev/rules.d/" + name})
+    if (::access(path.c_str(), R_OK) == 0) return path;
+  return program + "udev/" + name + " (install it with make deb or cmake --install)";
+}
+
 bool OnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
   std::string paths = path ? path : "/usr/bin:/bin";
@@ -372,6 +384,8 @@ void DeviceMainDlg::InitUI(CRect client) {
       w.cards->SetBatteryIcon("icon/icon_batteryvalue.png", "icon/icon_charge.png");
       w.cards->SetDevModeImage("device_mode.png");
       w.cards->SetVersionDesc(Text(15));
+      w.cards->SetLockImage("icon/icon_lock.png");
+      w.cards->SetNoAccessText(Text(710));
     }
     w.noDevicePicture = As<MPicture>(home->CreateControl("MPicture", frame::kNoDevicePicture, m.noDevicePicture, "", 0));
     if (w.noDevicePicture) {
@@ -528,7 +542,10 @@ void DeviceMainDlg::ApplyTexts() {
   if (w.nextCard) w.nextCard->SetTooltip(Text(86));
   if (w.noDeviceText) w.noDeviceText->SetTitle(Text(56));
   if (w.restoreDefaults) w.restoreDefaults->SetTitle(Text(558));
-  if (w.cards) w.cards->SetVersionDesc(Text(15));
+  if (w.cards) {
+    w.cards->SetVersionDesc(Text(15));
+    w.cards->SetNoAccessText(Text(710));
+  }
   if (w.state) w.state->SetTitle(Text(def_.ui.stateText));
   if (w.profile) w.profile->SetTitle(Text(61) + " " + std::to_string(def_.ui.profile));
   if (w.version && def_.ui.hasSoftware) {
@@ -647,8 +664,10 @@ void DeviceMainDlg::ApplyDevicesView(const DevicesView& view) {
   ui.currentType = view.currentType;
   if (w.cards) {
     w.cards->SetAllDeviceState(0);
+    for (const MouseRecord& m : ui.mice) w.cards->SetDeviceNoAccess(m.device_type, 0);
     bool any = false;
     for (const DeviceRecordInfo& r : view.records) {
+      if (r.device_type > 0 && r.no_access) w.cards->SetDeviceNoAccess(r.device_type, 1);
       if (r.device_type <= 0 || r.no_access) continue;
       w.cards->SetDeviceState(r.device_type, r.connection_mode == kModeWireless ? 1 : 0, r.state > 0 ? 1 : 0);
       w.cards->SetDeviceVersion(r.device_type, r.firmware_version);
@@ -680,6 +699,12 @@ void DeviceMainDlg::EnterSelectedCard() {
       break;
     }
   if (!found) {
+    for (const DeviceRecordInfo& r : def_.ui.records)
+      if (r.device_type == type && type > 0 && r.no_access) {
+        // Present but not ours to open: say how to get access.
+        ShowNotice(710, NoAccessExplanation());
+        return;
+      }
     ShowNotice(57, Text(56));
     return;
   }
@@ -847,6 +872,16 @@ void DeviceMainDlg::OpenMouseSettings() {
       return;
     }
   base::Trace(base::TraceLevel::Warning, "no desktop mouse settings found");
+}
+
+std::string DeviceMainDlg::NoAccessExplanation() {
+  std::string text = Text(711);
+  if (text.empty())
+    text = "The mouse cannot be opened without the udev rule at %s. Install and load it (sudo udevadm control "
+           "--reload && sudo udevadm trigger --subsystem-match=hidraw), then unplug the mouse and plug it in again.";
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, UdevRuleText());
+  return text;
 }
 
 void DeviceMainDlg::ShowNotice(int titleText, const std::string& message) {

@@ -180,8 +180,10 @@ TEST_F(DeviceManagerTest, PermissionDeniedIsListedAsNoAccessAndNeverUsed) {
       EXPECT_EQ(r.device_type, kVela) << c.what;
       EXPECT_EQ(r.state, kStateLinkDown) << c.what;
     }
-    // Nothing to send to, and a link notification for the model leaves them as they are.
+    // Nothing to send to, no connection to show, and a link notification for the model
+    // leaves them as they are.
     EXPECT_EQ(dm_->CurrentDevice(), nullptr) << c.what;
+    EXPECT_EQ(dm_->GetConnectionMode(), -1) << c.what;
     dm_->SetConnectionState(kVela, kModeWireless, kStateOnline);
     for (const auto& r : dm_->Records()) EXPECT_EQ(r.state, kStateLinkDown) << c.what;
     EXPECT_EQ(emu_->WrittenReports(wired).size(), 0u) << c.what;

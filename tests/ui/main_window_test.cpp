@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <systemd/sd-bus.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "tests/support/bus/TrayHost.h"
 #include "tests/support/TempFolder.h"
 #include "ui/DeviceMainDlg.h"
+#include "ui/dialogs/MessageBox.h"
 #include "widgets/controls/DeviceList.h"
 #include "widgets/controls/MButton.h"
 #include "widgets/controls/MTabCtrl.h"
@@ -289,6 +291,54 @@ TEST_F(MainWindow, LowBatteryWarnsOncePerDischarge) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].app_name, base::kDefaultDeviceName);
   EXPECT_EQ(sent[0].summary, "Tavrick Vela: battery low (9%)");
+}
+
+// Reads the message box that is open (it runs its own loop) and dismisses it.
+struct BoxSeen {
+  std::string title, message;
+};
+void DismissMessageBoxWhenShown(BoxSeen* seen) {
+  DUI::Native::PostTask([seen] {
+    const DUI::HWND box = DUI::Native::FindWindow("MWindow", CUIMessageBox::kWindowTitle);
+    if (!box) {
+      DismissMessageBoxWhenShown(seen);  // not open yet: look again after what is queued
+      return;
+    }
+    auto* dialog = dynamic_cast<DUI::MDialog*>(
+        reinterpret_cast<DUI::MWindow*>(DUI::Native::GetWindowLongPtr(box, DUI::GWLP_USERDATA)));
+    if (dialog) {
+      if (auto* t = dynamic_cast<DUI::MControlFont*>(dialog->GetControl(CUIMessageBox::kTitleId))) seen->title = t->GetTitle();
+      if (auto* m = dynamic_cast<DUI::MControlFont*>(dialog->GetControl(CUIMessageBox::kMessageId))) seen->message = m->GetTitle();
+    }
+    DUI::Native::PostMessage(box, DUI::WM_CLOSE, 2, 0);
+  });
+}
+
+TEST_F(MainWindow, AMouseWeMayNotOpenGetsACardThatSaysHowToGetAccess) {
+  const int vela = Plug(emu::VelaWired());
+  emu_->SetOpenError(emu_->SettingsPath(vela), EACCES);
+  StartAndSettle();
+  // Shown, not hidden: its card, dimmed with the lock, while nothing is connected.
+  EXPECT_EQ(View().w.cards->GetDeviceNoAccess(kVela), 1);
+  EXPECT_EQ(View().w.cards->GetOnlineDevCount(), 1);
+  EXPECT_TRUE(Visible(View().w.cards));
+  EXPECT_EQ(View().stateText, 50);
+  EXPECT_EQ(window_->SelectedTab(), 0);
+  // Entering it names the fix.
+  BoxSeen seen;
+  DismissMessageBoxWhenShown(&seen);
+  const CRect card = View().w.cards->GetCardRects().at(0);
+  ClickAt(CPoint((card.left + card.right) / 2, (card.top + card.bottom) / 2));
+  EXPECT_EQ(seen.title, GetLanguageText(710));
+  EXPECT_NE(seen.message.find("70-tavrick.rules"), std::string::npos) << seen.message;
+  EXPECT_NE(seen.message.find("udevadm trigger --subsystem-match=hidraw"), std::string::npos) << seen.message;
+  EXPECT_FALSE(View().pagesShown);
+  // Access granted and plugged in again: an ordinary card.
+  emu_->SetOpenError(emu_->SettingsPath(vela), 0);
+  emu_->Unplug(vela);
+  Plug(emu::VelaWired());
+  ASSERT_TRUE(PumpUntil([&] { return View().stateText == 51; }));
+  EXPECT_EQ(View().w.cards->GetDeviceNoAccess(kVela), 0);
 }
 
 // Calls on our tray item as a tray host would make them.

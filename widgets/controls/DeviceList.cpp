@@ -147,6 +147,36 @@ void CDeviceList::SetDeviceState(int key, int which, int value) {
   UpdateControl(1, 0);
 }
 
+void CDeviceList::SetDeviceNoAccess(int key, int noAccess) {
+  if (!OnUiThread("SetDeviceNoAccess")) return;
+  {
+    Lock lock(m_lock);
+    Device* d = Find(key);
+    if (!d) return;
+    d->noAccess = noAccess ? 1 : 0;
+    Relayout();
+  }
+  UpdateControl(1, 0);
+}
+
+int CDeviceList::GetDeviceNoAccess(int key) {
+  Lock lock(m_lock);
+  Device* d = Find(key);
+  return d && d->noAccess && d->usb <= 0 && d->wireless <= 0 ? 1 : 0;
+}
+
+void CDeviceList::SetNoAccessText(const std::string& text) {
+  if (!OnUiThread("SetNoAccessText")) return;
+  m_noAccessText = text;
+  UpdateControl(1, 0);
+}
+
+void CDeviceList::SetLockImage(const std::string& file) {
+  if (!OnUiThread("SetLockImage")) return;
+  m_lockImage = LoadSkin(file, 1);
+  UpdateControl(1, 0);
+}
+
 void CDeviceList::SetAllDeviceState(int value) {
   if (!OnUiThread("SetAllDeviceState")) return;
   {
@@ -387,6 +417,8 @@ void CDeviceList::DrawCard(HDC& dc, const Device& d, bool hover, bool selected) 
                              hover ? accent : Color(kCardFill), 2, true);
   if (selected) MRender::DrawColor(dc, CRect(c.left + 24, c.bottom - 6, c.right - 24, c.bottom - 4), accent);
 
+  // A card we may not open: its picture at 40 %, a lock where the link goes, no battery.
+  const bool locked = d.noAccess > 0 && d.usb <= 0 && d.wireless <= 0;
   // The picture, fitted into its box keeping its aspect ratio.
   const CRect box(c.left + 50, c.top + 50, c.right - 50, c.bottom - 20);
   if (d.picture && d.picture->image && box.Width() > 0 && box.Height() > 0) {
@@ -401,8 +433,28 @@ void CDeviceList::DrawCard(HDC& dc, const Device& d, bool hover, bool selected) 
         w = static_cast<int>(static_cast<int64_t>(pw) * h / ph);
       }
       const int x = box.left + (box.Width() - w) / 2, y = box.top + (box.Height() - h) / 2;
+      if (locked) cairo_push_group(dc);
       MRender::DrawImage(dc, d.picture->image, CRect(x, y, x + w, y + h), 0, 0, pw, ph);
+      if (locked) {
+        cairo_pop_group_to_source(dc);
+        cairo_paint_with_alpha(dc, 0.4);
+      }
     }
+  }
+
+  const std::string face = CardFontFace();
+  if (locked) {
+    if (m_lockImage)
+      DrawPart(dc, m_lockImage, c.right - 60, c.top + 20, 0, 0, ImageWidth(m_lockImage), m_lockImage->height);
+    if (!d.name.empty()) {
+      FontSpec big{face, 25, FontStyleBold};
+      MRender::DrawTextW(dc, CRect(c.left + 20, c.top + 20, c.right - 70, c.top + 50), d.name.c_str(),
+                         Color(0xFFFFFFFF), big, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+    FontSpec small{face, 16, FontStyleRegular};
+    MRender::DrawTextW(dc, CRect(c.left + 20, c.top + 54, c.right - 20, c.top + 80), m_noAccessText.c_str(),
+                       Color(0xFFFFB020), small, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    return;
   }
 
   // The battery.
@@ -427,7 +479,6 @@ void CDeviceList::DrawCard(HDC& dc, const Device& d, bool hover, bool selected) 
     MRender::DrawImage(dc, m_modeImage->image, CRect(c.right - 90, c.top + 25, c.right - 70, c.top + 45), 0, 0,
                        m_modeImage->frameWidth, m_modeImage->height);
 
-  const std::string face = CardFontFace();
   FontSpec small{face, 16, FontStyleRegular};
   MRender::DrawTextW(dc, CRect(c.right - 65, c.top + 20, c.right - 5, c.top + 50), d.usb > 0 ? "USB" : "2.4G",
                      Color(0xFFFFFFFF), small, DT_LEFT | DT_VCENTER | DT_SINGLELINE);

@@ -28,9 +28,12 @@ class CDeviceList : public MPanel {
     int battery = 0;
     int charging = 0;
     int version = 0;
+    // A mouse that is there but that we may not open: shown dimmed, with a lock and the
+    // no-access text, so that the user learns how to get access instead of seeing nothing.
+    int noAccess = 0;
     ImgResInfo* picture = nullptr;  // belongs to the manager's image cache
     CRect card;
-    bool Online() const { return usb > 0 || wireless > 0; }
+    bool Online() const { return usb > 0 || wireless > 0 || noAccess > 0; }
   };
 
   CDeviceList(MObject* parent, unsigned id, CRect rect, int visible);
@@ -46,6 +49,11 @@ class CDeviceList : public MPanel {
   void SetDeviceState(int key, int which, int value);
   void SetAllDeviceState(int value);
   int GetDeviceState(int key);
+  // The third state: present, but not ours to open. A card that is online too shows online.
+  void SetDeviceNoAccess(int key, int noAccess);
+  int GetDeviceNoAccess(int key);
+  void SetNoAccessText(const std::string& text);
+  void SetLockImage(const std::string& file);
   // Note the argument order: charging before level.
   void SetDeviceBattery(int key, int charging, int level);
   void SetDeviceVersion(int key, int version);
@@ -102,6 +110,8 @@ class CDeviceList : public MPanel {
   ImgResInfo* m_batteryValue = nullptr;
   ImgResInfo* m_charge = nullptr;
   ImgResInfo* m_modeImage = nullptr;
+  ImgResInfo* m_lockImage = nullptr;
+  std::string m_noAccessText;
   std::string m_versionDesc = "Version";
   double m_scale = 1.0;
   std::string m_fontFace;
