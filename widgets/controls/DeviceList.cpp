@@ -75,7 +75,7 @@ void CDeviceList::InitControl(PaintManager* manager) {
 
 bool CDeviceList::OnUiThread(const char* what) const {
   if (Native::IsUiThread()) return true;
-  M_Trace("CDeviceList::%s called off the UI thread: ignored", what);
+  base::Trace(base::TraceLevel::Error, "CDeviceList::%s called off the UI thread: ignored", what);
   return false;
 }
 
@@ -534,7 +534,7 @@ void BatteryCtrl::SetBatteryIcon(const std::string& valueFile, const std::string
 
 void BatteryCtrl::SetBatteryInfo(int level, int charging) {
   if (!Native::IsUiThread()) {
-    M_Trace("BatteryCtrl::SetBatteryInfo called off the UI thread: ignored");
+    base::Trace(base::TraceLevel::Error, "BatteryCtrl::SetBatteryInfo called off the UI thread: ignored");
     return;
   }
   if (level == m_level && charging == m_charging) return;
