@@ -132,5 +132,31 @@ TEST_F(TimerTest, TickThreadsOnlyPostAndControlsTickOnTheUiThread) {
   pm.KillMTimer();
 }
 
+// An idle window costs no wake-ups: the timer posts a tick only while a control in the tick
+// list runs.
+TEST_F(TimerTest, NoTickMessageWhileNothingRuns) {
+  TestDialog& d = MakeDialog();
+  PaintManager& pm = d.GetPaintManager();
+  Probe* probe = Add<Probe>(d, 1u, CRect(0, 0, 10, 10));
+  probe->AddMTimer();
+  probe->SetRunTimer(0);
+  ASSERT_NE(pm.SetMTimer(2), 0u);
+  auto tickMessages = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    int n = 0;
+    MSG msg;
+    while (Native::PeekMessage(&msg, d.GetSafeHwnd(), WM_LUMET_TICK, WM_LUMET_TICK, PM_REMOVE)) {
+      ++n;
+      Native::DispatchMessage(&msg);
+    }
+    return n;
+  };
+  EXPECT_EQ(tickMessages(), 0);
+  probe->SetRunTimer(1);
+  EXPECT_EQ(tickMessages(), 1);
+  EXPECT_EQ(probe->ticks, 1);
+  pm.KillMTimer();
+}
+
 }  // namespace
 }  // namespace wtest

@@ -5,6 +5,7 @@
 // Input arrives through the non-virtual entry points (OnMouseMove, OnLButtonDown, ...). They
 // do the framework's part once (visibility and response filtering, scroll translation, the
 // hover child, focus) and then call the virtual OnControl... hooks that controls override.
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -74,7 +75,7 @@ class MControl : public MObject {
   int IsFocused() const { return m_focused; }
   void SetHotKey(unsigned key, unsigned modifiers) { m_hotKey = key; m_hotKeyModifiers = modifiers; }
   int GetUpdate() const { return m_update; }
-  int IsRunTimer() const { return m_runTimer; }
+  int IsRunTimer() const { return m_runTimer.load(std::memory_order_relaxed); }
   void SetRunTimer(int on) { m_runTimer = on; }
   int UseImageECM() const { return m_imageECM; }
   void SetTrackLeave(int on) { m_trackLeave = on; }
@@ -240,7 +241,8 @@ class MControl : public MObject {
   unsigned m_hotKeyModifiers = 0;
   int m_update = 0;
   int m_animate = 0;
-  int m_runTimer = 0;
+  // Read by the animation timer's thread, which posts a tick only while a control runs.
+  std::atomic<int> m_runTimer{0};
   int m_imageECM = 0;
   std::vector<MControl*> m_areas;
   std::vector<MControl*> m_controls;

@@ -148,6 +148,12 @@ void PaintManager::OnMTimer(uint32_t id) {
   if (id == 0 || id != m_tickTimerId.load()) return;
   HWND hwnd = m_tickHwnd.load();
   if (!hwnd) return;
+  // Nothing runs: no message, so that an idle window costs no wake-ups.
+  {
+    Lock lock(m_tickLock);
+    if (std::none_of(m_tickList.begin(), m_tickList.end(), [](const MControl* c) { return c->IsRunTimer() != 0; }))
+      return;
+  }
   if (!m_tickPending.exchange(true)) {
     if (!Native::PostMessage(hwnd, WM_LUMET_TICK, id, 0)) m_tickPending = false;
   }
