@@ -98,6 +98,8 @@ std::string GetClassName(HWND hwnd);
 bool SetWindowText(HWND hwnd, const std::string& title);
 std::string GetWindowText(HWND hwnd);
 HWND GetOwner(HWND hwnd);
+// The window's X11 id, for the parent of a desktop dialog ("x11:<hex>"); 0 off X11 and headless.
+unsigned long GetX11Window(HWND hwnd);
 DWORD GetStyle(HWND hwnd);
 DWORD GetExStyle(HWND hwnd);
 // Removes then adds bits; returns false without a window. WS_VISIBLE, WS_DISABLED,

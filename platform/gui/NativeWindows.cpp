@@ -426,6 +426,11 @@ std::string GetWindowText(HWND hwnd) {
   return w ? w->title : std::string();
 }
 
+unsigned long GetX11Window(HWND hwnd) {
+  WindowRec* w = OnUi() ? Alive(hwnd) : nullptr;
+  return w && S().backend ? S().backend->X11Window(*w) : 0;
+}
+
 HWND GetOwner(HWND hwnd) {
   WindowRec* w = Find(hwnd);
   return w ? w->owner : nullptr;

@@ -1,6 +1,7 @@
 // The SDL2 backend: every window is a borderless SDL window; SDL events become core input.
 // Everything here is in device pixels; the core converts to and from logical ones.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <atomic>
@@ -308,6 +309,14 @@ class SdlBackend : public Backend {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "x11") != 0) return {};
     return ReadXResources();
+  }
+
+  unsigned long X11Window(WindowRec& w) override {
+    if (!w.native) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(Win(w), &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
   }
 
  private:

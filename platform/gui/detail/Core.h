@@ -92,6 +92,8 @@ class Backend {
   // The display's X resources text, empty without one.
   virtual std::string DisplayResources() { return {}; }
   virtual bool VirtualClock() const { return false; }
+  // The X11 window of a native window (for a desktop dialog's parent); 0 when not on X11.
+  virtual unsigned long X11Window(WindowRec&) { return 0; }
 };
 
 // The X server's RESOURCE_MANAGER text, through a short connection of our own (SDL does not
