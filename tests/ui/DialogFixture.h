@@ -4,7 +4,9 @@
 // and clicks arrive while the dialog runs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +24,7 @@ using namespace DUI;
 
 // SDL scancodes of the keys the tests press.
 inline constexpr int kScanEnter = 40, kScanEsc = 41, kScanBackspace = 42, kScanTab = 43, kScanSpace = 44;
-inline constexpr int kScanF2 = 59, kScanUp = 82, kScanDown = 81, kScanLShift = 225;
+inline constexpr int kScanF2 = 59, kScanUp = 82, kScanDown = 81, kScanLShift = 225, kScanEnd = 77;
 
 class OwnerWindow : public MDialog {};
 
@@ -54,6 +56,16 @@ class DialogTest : public ::testing::Test {
     Later([hwnd, turns] {
       if (turns > 0) return EndIfStillThere(hwnd, turns - 1);
       if (Native::IsWindow(hwnd)) Native::DestroyWindow(hwnd);
+    });
+  }
+
+  // Runs fn inside whatever loop runs next, once a window of that title exists: a bounded
+  // wait of about 1 ms per turn of the loop, since what opens it may be another process.
+  static void WhenOpen(const std::string& title, std::function<void(HWND)> fn, int turns = 10000) {
+    Later([title, fn, turns] {
+      if (HWND h = Find(title)) return fn(h);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (turns > 0) WhenOpen(title, fn, turns - 1);
     });
   }
 

@@ -155,10 +155,10 @@ void MacroList::DrawRow(HDC& dc, int i, CRect r, bool editing) {
   const FontSpec font = ListFont();
   if (Centred())
     MRender::DrawTextW(dc, CRect(r.left, r.top, r.right, r.top + m_itemHeight), text.c_str(), m_textColor, font,
-                       DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+                       DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   else
-    MRender::DrawTextW(dc, CRect(15, r.top, r.right - 50, r.bottom), text.c_str(), m_textColor, font,
-                       DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    MRender::DrawTextW(dc, CRect(15, r.top, r.right - (m_editImage.IsValid() ? 50 : 10), r.bottom), text.c_str(),
+                       m_textColor, font, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
 }
 
 int MacroList::OnControlLButtonDown(unsigned, CPoint pt) {

@@ -77,7 +77,8 @@ class DListBox : public MacroList {
  protected:
   bool MovesNotify() const override { return false; }
   size_t EditLimit() const override { return 120; }
-  bool Centred() const override { return true; }
+  // Centred unless SetAlignment(DT_LEFT) asked otherwise (the file dialog's list).
+  bool Centred() const override { return m_hAlign == DT_CENTER; }
   bool ScrollsToEndOnInsert() const override { return false; }
   int OnControlLButtonUp(unsigned flags, CPoint pt) override;
   int OnControlLButtonDblClk(unsigned flags, CPoint pt) override;
