@@ -1,8 +1,9 @@
 // The main window over the real worker and the emulated mice (headless backend, SQLite in a
 // temporary folder, a real clock): from an injected click that enters a mouse's card on the
-// home page to the first report that mouse receives. The two cards are entered in turn, so
-// every click switches the model (database, session, type) on the worker before the read-back
-// sends its first frame. Goal: p99 ≤ 2 ms. BENCH_RUNS=N changes the number of clicks (100).
+// home page to the first report that mouse receives. SameModel enters the Vela's card again
+// and again; ModelSwitch enters the two cards in turn, so every click switches the model
+// (description, database, profiles, remembered type) on the worker before the read-back sends
+// its first frame. Goal: p99 ≤ 2 ms. BENCH_RUNS=N changes the number of clicks (100).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -68,8 +69,8 @@ class Rig {
   }
   bool Ok() const { return ok_; }
 
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto end = Clock::now() + 10s;
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    const auto end = Clock::now() + limit;
     while (Clock::now() < end) {
       Headless::Pump();
       if (done()) return true;
@@ -93,6 +94,9 @@ class Rig {
     ClickAt(CPoint((item->rect.left + item->rect.right) / 2, (item->rect.top + item->rect.bottom) / 2));
     Headless::Pump();
     Settle();
+    // As a user would: the card is clicked a moment later, when what going home started on the
+    // worker (the state refresh) is over. QueuedCount says only that nothing waits.
+    PumpUntil([&] { return false; }, 300ms);
   }
   // The milliseconds from the click that enters card k to the first report its mouse gets;
   // -1 when none arrives.
@@ -121,7 +125,9 @@ class Rig {
 
 int runs_ = 100;  // BENCH_RUNS overrides
 
-void BM_CardClickToFirstFrameAtTheMouse(benchmark::State& state) {
+// alternate: the two cards in turn (every click switches the model); else the Vela's card
+// every time (the model stays, the mouse is read back).
+void CardClicks(benchmark::State& state, bool alternate) {
   if (const char* n = std::getenv("BENCH_RUNS")) runs_ = std::atoi(n);
   Rig rig;
   if (!rig.Ok()) {
@@ -133,7 +139,7 @@ void BM_CardClickToFirstFrameAtTheMouse(benchmark::State& state) {
   for (auto _ : state) {
     for (int run = 0; run < runs_; ++run) {
       rig.Home();
-      const double ms = rig.EnterCard(static_cast<size_t>((run + 1) % 2));  // the Kestrel first
+      const double ms = rig.EnterCard(alternate ? static_cast<size_t>((run + 1) % 2) : 0);  // the Kestrel first
       if (ms < 0)
         ++lost;
       else
@@ -147,7 +153,11 @@ void BM_CardClickToFirstFrameAtTheMouse(benchmark::State& state) {
   state.counters["no_frame"] = lost;
 }
 
+void BM_CardClickToFirstFrame_SameModel(benchmark::State& state) { CardClicks(state, false); }
+void BM_CardClickToFirstFrame_ModelSwitch(benchmark::State& state) { CardClicks(state, true); }
+
 }  // namespace
 
-BENCHMARK(BM_CardClickToFirstFrameAtTheMouse)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardClickToFirstFrame_SameModel)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardClickToFirstFrame_ModelSwitch)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
