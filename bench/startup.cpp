@@ -6,6 +6,7 @@
 //  - BM_IdleCpuWindowShown: the program's CPU time over 10 s with the window shown and the
 //    emulated Vela connected and polled, as a percentage of one core. Goal: 0.5 %.
 // Each run ends with SIGTERM, which the program answers with its orderly exit (code 0).
+// BENCH_PROGRAM_STDERR=1 keeps the program's error output.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -37,38 +38,63 @@ std::string ProgramFolder() {
   return p.substr(0, p.find_last_of('/'));
 }
 
-// A private X server on a free display, for the whole benchmark run.
+// A private X server for the whole benchmark run, on a display number of its own (a number
+// taken is skipped).
 class Display {
  public:
   Display() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 3);
-      const int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
-      _exit(127);
+    for (int attempt = 0; attempt < 20 && name_.empty(); ++attempt) {
+      const int number = 1000 + static_cast<int>((getpid() * 7 + attempt * 13) % 8000);
+      int fds[2];
+      if (pipe(fds) != 0) return;
+      pid_ = fork();
+      if (pid_ == 0) {
+        dup2(fds[1], 3);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        const std::string display = ":" + std::to_string(number);
+        execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten",
+               "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      close(fds[1]);
+      // The number comes back once the server listens, maybe in more than one write; an end
+      // of file means it gave up. The pipe stays open while the server runs: a write into a
+      // closed pipe would end it with SIGPIPE.
+      std::string got;
+      pollfd p{fds[0], POLLIN, 0};
+      while (got.find('\n') == std::string::npos && poll(&p, 1, 10000) == 1) {
+        char buf[32];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<size_t>(n));
+      }
+      if (got.find('\n') != std::string::npos && std::atoi(got.c_str()) == number) {
+        name_ = ":" + std::to_string(number);
+        pipe_ = fds[0];
+      } else {
+        close(fds[0]);
+      }
+      if (name_.empty()) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+      }
     }
-    close(fds[1]);
-    char buf[32] = {};
-    pollfd p{fds[0], POLLIN, 0};
-    if (poll(&p, 1, 10000) == 1 && read(fds[0], buf, sizeof buf - 1) > 0) name_ = ":" + std::to_string(std::atoi(buf));
-    close(fds[0]);
   }
   ~Display() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    if (pipe_ >= 0) close(pipe_);
   }
   const std::string& Name() const { return name_; }
 
  private:
   pid_t pid_ = -1;
+  int pipe_ = -1;
   std::string name_;
 };
 
@@ -137,7 +163,7 @@ Run Start(const Display& display, const Home& home, const char* emulate) {
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, 1);
-    dup2(devnull, 2);
+    if (!getenv("BENCH_PROGRAM_STDERR")) dup2(devnull, 2);
     execl(program.c_str(), program.c_str(), emulate, static_cast<char*>(nullptr));
     _exit(127);
   }

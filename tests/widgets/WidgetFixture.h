@@ -59,6 +59,7 @@ class Probe : public MControlFont {
   CPoint lastMove{-100, -100};
   std::thread::id tickThread;
   Color color;
+  int tickWork = 1;  // what its tick answers: 1 while it has work (an animation), else 0
   // When set, DrawControl writes this raw pixel (premultiplied word) at its top-left corner.
   uint32_t rawPixel = 0;
 
@@ -103,7 +104,7 @@ class Probe : public MControlFont {
   int OnControlTimer() override {
     ++ticks;
     tickThread = std::this_thread::get_id();
-    return 1;
+    return tickWork;
   }
   int SetControlFocus(int focus) override {
     (focus ? focusIn : focusOut)++;

@@ -158,5 +158,51 @@ TEST_F(TimerTest, NoTickMessageWhileNothingRuns) {
   pm.KillMTimer();
 }
 
+// An idle window costs nothing: once a tick finds every control of the list without work, the
+// timer thread posts no more ticks until the window hears of anything again.
+TEST_F(TimerTest, TicksStopWhileNoControlHasWork) {
+  TestDialog& d = MakeDialog();
+  PaintManager& pm = d.GetPaintManager();
+  Probe* p = Add<Probe>(d, 1u, CRect(0, 0, 10, 10));
+  p->AddMTimer();
+  p->SetRunTimer(1);
+  p->tickWork = 0;
+  Pump(d);
+  auto ticksWaiting = [&] {
+    int n = 0;
+    MSG msg;
+    while (Native::PeekMessage(&msg, d.GetSafeHwnd(), WM_LUMET_TICK, WM_LUMET_TICK, PM_REMOVE)) {
+      ++n;
+      Native::DispatchMessage(&msg);
+    }
+    return n;
+  };
+  ASSERT_NE(pm.SetMTimer(2), 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  EXPECT_EQ(ticksWaiting(), 1) << "the first tick finds no work";
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  EXPECT_EQ(ticksWaiting(), 0) << "then nothing is posted";
+  EXPECT_EQ(p->ticks, 1);
+
+  // Something the window hears (here a repaint) may start an animation: ticks again, and they
+  // go on while the control has work.
+  p->tickWork = 1;
+  pm.Invalidate();
+  Pump(d);
+  for (int round = 0; round < 3; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(ticksWaiting(), 1) << "round " << round;
+  }
+  // Its animation over, the ticks stop again.
+  p->tickWork = 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  ticksWaiting();
+  const int ticks = p->ticks;
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  EXPECT_EQ(ticksWaiting(), 0);
+  EXPECT_EQ(p->ticks, ticks);
+  pm.KillMTimer();
+}
+
 }  // namespace
 }  // namespace wtest

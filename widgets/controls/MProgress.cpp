@@ -84,7 +84,8 @@ bool MProgress::SetForeGroundImage(unsigned resourceId, const std::string& type)
 
 int MProgress::OnControlTimer() {
   if (!m_running || !m_visible || m_max <= 0) return 0;
-  if (++m_tick < m_ticksPerStep) return 0;
+  // Running, it has work on every tick (1), also between its steps, so the ticks go on.
+  if (++m_tick < m_ticksPerStep) return 1;
   m_tick = 0;
   m_value = m_value >= m_max ? 0 : m_value + 1;
   UpdateControl(1, 0);

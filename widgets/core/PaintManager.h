@@ -291,6 +291,10 @@ class PaintManager : public CMTimer {
   std::map<std::string, std::string> m_tempFonts;
   std::vector<unsigned> m_gdiFonts;
   std::atomic<bool> m_tickPending{false};
+  // No control of the tick list had work at the last tick (every OnTimer gave 0): the timer
+  // thread posts nothing more until the window hears of anything (any other message) or a
+  // control joins the list, so an idle window does not wake its loop a hundred times a second.
+  std::atomic<bool> m_tickQuiet{false};
   bool m_hoverRecheckPending = false;
   int m_paintPause = 15;
   Surface m_back;

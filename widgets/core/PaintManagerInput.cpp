@@ -76,6 +76,9 @@ MControl* PaintManager::GetPrevFocusableControl() {
 }
 
 LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Whatever the window hears may start an animation: the ticks run again until one finds
+  // every control of the list without work.
+  if (msg != WM_LUMET_TICK) m_tickQuiet = false;
   {
     Lock lock(m_controlsLock);
     for (MControl* c : m_controls)

@@ -147,7 +147,7 @@ void PaintManager::OnMTimer(uint32_t id) {
   // most; the UI thread walks the tick list when it arrives.
   if (id == 0 || id != m_tickTimerId.load()) return;
   HWND hwnd = m_tickHwnd.load();
-  if (!hwnd) return;
+  if (!hwnd || m_tickQuiet.load()) return;
   // Nothing runs: no message, so that an idle window costs no wake-ups.
   {
     Lock lock(m_tickLock);
@@ -161,15 +161,18 @@ void PaintManager::OnMTimer(uint32_t id) {
 
 void PaintManager::OnTick() {
   m_tickPending = false;
+  bool work = false;
   Lock lock(m_tickLock);
   for (size_t i = 0; i < m_tickList.size(); ++i) {
     MControl* c = m_tickList[i];
-    if (c->IsRunTimer() && c->IsVisible() && c->IsParentVisible()) c->OnTimer();
+    if (c->IsRunTimer() && c->IsVisible() && c->IsParentVisible() && c->OnTimer() == 1) work = true;
   }
+  m_tickQuiet = !work;
 }
 
 void PaintManager::AddMTimer(MControl* control) {
   if (!control) return;
+  m_tickQuiet = false;
   Lock lock(m_tickLock);
   if (std::find(m_tickList.begin(), m_tickList.end(), control) == m_tickList.end()) m_tickList.push_back(control);
 }
