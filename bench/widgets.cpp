@@ -47,6 +47,9 @@ class Tile : public MControlFont {
 struct Scene {
   Scene() {
     Native::Initialize(Native::Backend::Headless);
+    // The headless backend's frame history (a copy of the whole window per present, kept for
+    // pixel checks) is a test aid no real window pays for.
+    Headless::SetFrameHistory(0);
     dialog.Create(nullptr, "Bench", WS_POPUP | WS_VISIBLE, 0, CRect(0, 0, 1300, 788));
     dialog.GetPaintManager().SetPaintPause(0);
     // 20 columns x 15 rows of 60 x 48 tiles.
@@ -129,6 +132,7 @@ BENCHMARK(BM_HitTest300)->Unit(benchmark::kMicrosecond);
 struct ControlScene {
   ControlScene() {
     Native::Initialize(Native::Backend::Headless);
+    Headless::SetFrameHistory(0);  // as above
     dialog.Create(nullptr, "Bench", WS_POPUP | WS_VISIBLE, 0, CRect(0, 0, 1300, 788));
     PaintManager& pm = dialog.GetPaintManager();
     pm.SetPaintPause(0);

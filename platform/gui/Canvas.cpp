@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "platform/gui/detail/RasterCache.h"
 
 namespace DUI {
 namespace {
@@ -119,9 +122,55 @@ void Canvas::DrawRoundRect(double x, double y, double w, double h, double r, ARG
   cairo_stroke(cr_);
 }
 
+namespace {
+
+enum RasterKind : int { kRoundPath = 1, kNineGrid = 2 };
+
+int64_t Bits(double v) {
+  int64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// Paints pre-rendered pixels with their top-left at (x, y) of the user space.
+void PaintPixels(cairo_t* cr, cairo_surface_t* pixels, int x, int y) {
+  cairo_save(cr);
+  cairo_rectangle(cr, x, y, cairo_image_surface_get_width(pixels), cairo_image_surface_get_height(pixels));
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, pixels, x, y);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace
+
 void Canvas::PaintRoundPath(double x, double y, double w, double h, double r, ARGB fill, ARGB stroke,
                             double strokeWidth) {
   if (!cr_ || w <= 0 || h <= 0) return;
+  if (detail::PixelAligned(cr_)) {
+    // The shape at the same sub-pixel offset, with room for the half of the line outside it.
+    const int pad = static_cast<int>(std::ceil(std::max(0.0, strokeWidth) / 2)) + 1;
+    const int x0 = static_cast<int>(std::floor(x)) - pad, y0 = static_cast<int>(std::floor(y)) - pad;
+    const int pw = static_cast<int>(std::ceil(x + w)) + pad - x0, ph = static_cast<int>(std::ceil(y + h)) + pad - y0;
+    detail::RasterKey key;
+    key.kind = kRoundPath;
+    key.params = {Bits(x - std::floor(x)), Bits(y - std::floor(y)), Bits(w), Bits(h), Bits(r), fill, stroke,
+                  Bits(strokeWidth), 0, 0, 0, 0};
+    cairo_surface_t* pixels = detail::CachedRaster(key, pw, ph, [&](cairo_t* c) {
+      Canvas into(c);
+      into.PaintRoundPathDirect(x - x0, y - y0, w, h, r, fill, stroke, strokeWidth);
+    });
+    if (pixels) {
+      PaintPixels(cr_, pixels, x0, y0);
+      cairo_surface_destroy(pixels);
+      return;
+    }
+  }
+  PaintRoundPathDirect(x, y, w, h, r, fill, stroke, strokeWidth);
+}
+
+void Canvas::PaintRoundPathDirect(double x, double y, double w, double h, double r, ARGB fill, ARGB stroke,
+                                  double strokeWidth) {
   cairo_save(cr_);
   RoundPath(cr_, x, y, w, h, r);
   if ((fill >> 24) != 0) {
@@ -230,6 +279,47 @@ void Canvas::DrawNative(cairo_surface_t* surface, const CRect& dest, const CRect
   }
   cairo_restore(cr_);
   cairo_surface_destroy(part);
+}
+
+void Canvas::DrawNineGrid(cairo_surface_t* image, const CRect& dest, const CRect& src, int left, int top, int right,
+                          int bottom) {
+  if (!cr_ || !image || dest.IsRectEmpty() || src.IsRectEmpty()) return;
+  const int sw = src.Width(), sh = src.Height();
+  // Margins never exceed the source or the destination.
+  left = std::clamp(left, 0, sw / 2);
+  right = std::clamp(right, 0, sw - left);
+  top = std::clamp(top, 0, sh / 2);
+  bottom = std::clamp(bottom, 0, sh - top);
+  auto pieces = [&](Canvas& c, CRect d) {
+    const int dl = std::min(left, d.Width() / 2), dr = std::min(right, d.Width() - dl);
+    const int dt = std::min(top, d.Height() / 2), db = std::min(bottom, d.Height() - dt);
+    const int sxs[4] = {src.left, src.left + left, src.right - right, src.right};
+    const int sys[4] = {src.top, src.top + top, src.bottom - bottom, src.bottom};
+    const int dxs[4] = {d.left, d.left + dl, d.right - dr, d.right};
+    const int dys[4] = {d.top, d.top + dt, d.bottom - db, d.bottom};
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) {
+        const CRect part(sxs[col], sys[row], sxs[col + 1], sys[row + 1]);
+        if (!part.IsRectEmpty())
+          c.DrawNative(image, CRect(dxs[col], dys[row], dxs[col + 1], dys[row + 1]), part, 1.0);
+      }
+  };
+  if (detail::PixelAligned(cr_)) {
+    detail::RasterKey key;
+    key.kind = kNineGrid;
+    key.source = image;
+    key.params = {src.left, src.top, src.right, src.bottom, left, top, right, bottom, dest.Width(), dest.Height(), 0, 0};
+    cairo_surface_t* pixels = detail::CachedRaster(key, dest.Width(), dest.Height(), [&](cairo_t* c) {
+      Canvas into(c);
+      pieces(into, CRect(0, 0, dest.Width(), dest.Height()));
+    });
+    if (pixels) {
+      PaintPixels(cr_, pixels, dest.left, dest.top);
+      cairo_surface_destroy(pixels);
+      return;
+    }
+  }
+  pieces(*this, dest);
 }
 
 }  // namespace DUI

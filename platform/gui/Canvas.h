@@ -155,7 +155,8 @@ class Canvas {
   void DrawRoundRect(double x, double y, double w, double h, double r, ARGB color, double width = 1.0);
   // The rounded outline as a path: filled with fill (nothing when its alpha is 0), then
   // stroked along the path itself, the line centred on the outline (callers place hairlines
-  // on half pixels). No stroke when the width is 0 or the colour's alpha is 0.
+  // on half pixels). No stroke when the width is 0 or the colour's alpha is 0. Drawn from
+  // pre-rendered pixels when the canvas is pixel-aligned.
   void PaintRoundPath(double x, double y, double w, double h, double r, ARGB fill, ARGB stroke, double strokeWidth);
   void FillEllipse(double x, double y, double w, double h, ARGB color);
   void DrawEllipse(double x, double y, double w, double h, ARGB color, double width = 1.0);
@@ -172,6 +173,12 @@ class Canvas {
   enum class Blend { Over, Replace };
   void DrawNative(cairo_surface_t* surface, const CRect& dest, const CRect& src, double opacity,
                   Blend blend = Blend::Over);
+  // The part src of an image stretched over dest as a nine-grid: the corners at their own size
+  // (margins left, top, right, bottom of src, never more than half of src or dest), the edges
+  // stretched along and the middle both ways. Drawn from pre-rendered pixels when the canvas
+  // is pixel-aligned (the image must not change once drawn so: skin images).
+  void DrawNineGrid(cairo_surface_t* image, const CRect& dest, const CRect& src, int left, int top, int right,
+                    int bottom);
 
   // Draws text into rect with the format; returns the height of the laid-out text (DT_CALCRECT:
   // measures only, and sets rect's right/bottom when given).
@@ -184,6 +191,9 @@ class Canvas {
   cairo_t* Native() const { return cr_; }
 
  private:
+  void PaintRoundPathDirect(double x, double y, double w, double h, double r, ARGB fill, ARGB stroke,
+                            double strokeWidth);
+
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   bool borrowed_ = false;

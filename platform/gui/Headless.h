@@ -68,7 +68,8 @@ int Pump();
 Surface Frame(HWND hwnd);
 // Number of presents to the window since it was created.
 int FrameCount(HWND hwnd);
-// Frames kept per window (oldest dropped first); default 8.
+// Frames kept per window (oldest dropped first); default 8, 0 keeps none (each kept frame is a
+// copy of the whole window at every present).
 void SetFrameHistory(int count);
 std::vector<Surface> FrameHistory(HWND hwnd);
 bool WriteFramePng(HWND hwnd, const std::string& path);

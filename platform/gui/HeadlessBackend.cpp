@@ -38,8 +38,20 @@ class HeadlessBackend : public Backend {
   void RaiseNative(WindowRec&, bool) override {}
   void IconNative(WindowRec& w, const Surface& icon) override { icons_[w.hwnd] = icon; }
   void Present(WindowRec& w, const Surface& composed, const CRect&) override {
+    if (historyLimit_ <= 0) return;
     auto& h = history_[w.hwnd];
-    h.push_back(composed);
+    // A full history gives its oldest frame's pixels for the new one: no allocation, no
+    // clearing, no fresh pages for every present.
+    Surface frame;
+    if (static_cast<int>(h.size()) >= historyLimit_) {
+      frame = std::move(h.front());
+      h.pop_front();
+    }
+    if (frame.Width() == composed.Width() && frame.Height() == composed.Height())
+      frame.CopyFrom(composed, CRect(0, 0, composed.Width(), composed.Height()), 0, 0);
+    else
+      frame = composed;
+    h.push_back(std::move(frame));
     while (static_cast<int>(h.size()) > historyLimit_) h.pop_front();
   }
   void Pump() override {}
@@ -225,7 +237,9 @@ int FrameCount(HWND hwnd) {
 }
 
 void SetFrameHistory(int count) {
-  if (g_headless) g_headless->historyLimit_ = std::max(count, 1);
+  if (!g_headless) return;
+  g_headless->historyLimit_ = std::max(count, 0);
+  if (count <= 0) g_headless->history_.clear();
 }
 
 std::vector<Surface> FrameHistory(HWND hwnd) {

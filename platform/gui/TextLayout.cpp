@@ -127,6 +127,28 @@ PangoContext* DrawContext() {
   return ctx;
 }
 
+// Brings the drawing context to a cairo context's transform and target options, only when they
+// differ from the last ones: pango marks the context changed at every update, whatever it
+// finds, and every kept layout is then laid out (shaped) again at its next use. Translation
+// is no part of it (pango leaves it to the cairo context). Under TextLock.
+void UpdateDrawContext(cairo_t* cr) {
+  static bool known = false;
+  static cairo_matrix_t last;
+  static cairo_font_options_t* lastOptions = cairo_font_options_create();
+  static cairo_font_options_t* options = cairo_font_options_create();
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_surface_get_font_options(cairo_get_target(cr), options);
+  if (known && m.xx == last.xx && m.yx == last.yx && m.xy == last.xy && m.yy == last.yy &&
+      cairo_font_options_equal(options, lastOptions))
+    return;
+  pango_cairo_update_context(cr, DrawContext());
+  last = m;
+  cairo_font_options_destroy(lastOptions);
+  lastOptions = cairo_font_options_copy(options);
+  known = true;
+}
+
 // Shaped layouts, most recently used first. Shaping is nearly all the cost of drawing a
 // control's text, and a repaint draws the same few texts again and again; the colour is
 // applied when drawing, so it is no part of the key. Bounded by an estimate of the memory the
@@ -454,7 +476,7 @@ int Canvas::DrawText(const std::string& text, CRect* rect, const Font& font, ARG
   std::lock_guard<std::recursive_mutex> lock(TextLock());
   bool calc = (format & DT_CALCRECT) != 0;
   const bool drawing = cr_ && !calc;
-  if (drawing) pango_cairo_update_context(cr_, DrawContext());
+  if (drawing) UpdateDrawContext(cr_);
   PangoLayout* layout = Layouts().Get(text, font, format, rect->Width(), drawing);
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);

@@ -320,5 +320,28 @@ TEST_F(GuiTest, PresentedFramesKeepPixelsAndLayeredRules) {
   EXPECT_EQ(Headless::FrameHistory(w).size(), 4u);
 }
 
+TEST_F(GuiTest, FrameHistoryKeepsTheLastPresentsAndCanBeOff) {
+  HWND w = Make("W", CRect(0, 0, 40, 20));
+  Headless::SetFrameHistory(2);
+  Surface s(40, 20);
+  // Three presents of different colours, the last one only in part: the kept frames are whole
+  // windows, oldest first, each as it was shown (a reused frame keeps nothing of its past).
+  const uint32_t colours[] = {0xFF100000, 0xFF002000, 0xFF000030};
+  for (int i = 0; i < 3; ++i) {
+    s.Fill(CRect(0, 0, 40, 20), colours[i]);
+    ASSERT_TRUE(Native::PresentSurface(w, s, i == 2 ? CRect(0, 0, 10, 10) : CRect(0, 0, 40, 20)));
+  }
+  std::vector<Surface> h = Headless::FrameHistory(w);
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[0].GetPixel(20, 10), colours[1]);
+  EXPECT_EQ(h[1].GetPixel(5, 5), colours[2]);
+  EXPECT_EQ(h[1].GetPixel(20, 10), colours[1]) << "outside the presented part the window kept its pixels";
+  Headless::SetFrameHistory(0);
+  ASSERT_TRUE(Native::PresentSurface(w, s, CRect(0, 0, 40, 20)));
+  EXPECT_TRUE(Headless::FrameHistory(w).empty());
+  EXPECT_EQ(Headless::Frame(w).GetPixel(20, 10), colours[2]) << "the window itself still shows it";
+  Headless::SetFrameHistory(8);
+}
+
 }  // namespace
 }  // namespace guitest

@@ -100,22 +100,8 @@ void MRender::DrawImageFrame(HDC& dc, Image* image, CRect dest, int sx, int sy, 
 
 void MRender::DrawImageFrameMID(HDC& dc, Image* image, CRect dest, int sx, int sy, int sw, int sh, int left,
                                 int top, int right, int bottom) {
-  if (!image || dest.IsRectEmpty()) return;
-  // Margins never exceed the source or the destination.
-  left = std::clamp(left, 0, sw / 2);
-  right = std::clamp(right, 0, sw - left);
-  top = std::clamp(top, 0, sh / 2);
-  bottom = std::clamp(bottom, 0, sh - top);
-  const int dl = std::min(left, dest.Width() / 2), dr = std::min(right, dest.Width() - dl);
-  const int dt = std::min(top, dest.Height() / 2), db = std::min(bottom, dest.Height() - dt);
-  const int sxs[4] = {sx, sx + left, sx + sw - right, sx + sw};
-  const int sys[4] = {sy, sy + top, sy + sh - bottom, sy + sh};
-  const int dxs[4] = {dest.left, dest.left + dl, dest.right - dr, dest.right};
-  const int dys[4] = {dest.top, dest.top + dt, dest.bottom - db, dest.bottom};
-  for (int row = 0; row < 3; ++row)
-    for (int col = 0; col < 3; ++col)
-      DrawImage(dc, image, CRect(dxs[col], dys[row], dxs[col + 1], dys[row + 1]), sxs[col], sys[row],
-                sxs[col + 1] - sxs[col], sys[row + 1] - sys[row]);
+  if (!dc || !image || !image->IsValid() || dest.IsRectEmpty() || sw <= 0 || sh <= 0) return;
+  Canvas(dc).DrawNineGrid(image->Pixels().Native(), dest, CRect(sx, sy, sx + sw, sy + sh), left, top, right, bottom);
 }
 
 CPoint MRender::GetOriginPoint(int areaW, int areaH, int itemW, int itemH, unsigned h, unsigned v) {
