@@ -3,7 +3,8 @@
 // update, and hit testing by pointer moves. The 15 ms pause after each paint is switched off:
 // it throttles animation on purpose and is no cost of ours. Also the basic controls (an even
 // mix of 300, all dirty), a hover change on a push button, and 300 new texts a frame (the
-// text-layout cache only costs there) beside the same repaint without the cache.
+// text-layout cache only costs there) beside the same repaint without the cache. Nine-grid
+// frames, rounded plates and texts come from the raster cache after the first frame.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -107,6 +107,9 @@ struct LayoutCacheStats {
   size_t misses = 0;
   size_t limitBytes = 0;
   size_t limitEntries = 0;
+  // How often the drawing context was brought to another transform or target: each time pango
+  // lays every kept layout out again at its next use.
+  size_t contextUpdates = 0;
 };
 LayoutCacheStats GetLayoutCacheStats();
 // Bounds (defaults: 4 MiB by estimate, 4096 layouts); lowering them evicts at once.

@@ -10,7 +10,7 @@ namespace {
 
 struct KeyHash {
   size_t operator()(const RasterKey& k) const {
-    size_t h = std::hash<int>()(k.kind) ^ (std::hash<const void*>()(k.source) << 1);
+    size_t h = std::hash<int>()(k.kind) ^ (std::hash<const void*>()(k.source) << 1) ^ (std::hash<std::string>()(k.text) << 2);
     for (int64_t v : k.params) h ^= std::hash<int64_t>()(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     return h;
   }
@@ -20,7 +20,8 @@ class Cache {
  public:
   ~Cache() { Clear(); }
 
-  cairo_surface_t* Get(const RasterKey& key, int width, int height, const std::function<void(cairo_t*)>& draw) {
+  cairo_surface_t* Get(const RasterKey& key, int width, int height, const std::function<void(cairo_t*)>& draw,
+                       cairo_format_t format) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = index_.find(key);
     if (it != index_.end()) {
@@ -29,9 +30,10 @@ class Cache {
       return cairo_surface_reference(it->second->pixels);
     }
     ++stats_.misses;
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * (format == CAIRO_FORMAT_A8 ? 1 : 4) +
+                         key.text.size();
     if (width <= 0 || height <= 0 || bytes > limitBytes_ / 4) return nullptr;  // too big to be worth keeping
-    cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* pixels = cairo_image_surface_create(format, width, height);
     if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(pixels);
       return nullptr;
@@ -102,8 +104,9 @@ bool Whole(double v) { return std::floor(v) == v; }
 
 }  // namespace
 
-cairo_surface_t* CachedRaster(const RasterKey& key, int width, int height, const std::function<void(cairo_t*)>& draw) {
-  return TheCache().Get(key, width, height, draw);
+cairo_surface_t* CachedRaster(const RasterKey& key, int width, int height, const std::function<void(cairo_t*)>& draw,
+                              cairo_format_t format) {
+  return TheCache().Get(key, width, height, draw, format);
 }
 
 RasterCacheStats GetRasterCacheStats() { return TheCache().Stats(); }

@@ -17,6 +17,7 @@
 
 #include "base/Trace.h"
 #include "platform/gui/Canvas.h"
+#include "platform/gui/detail/RasterCache.h"
 
 namespace DUI {
 namespace {
@@ -131,6 +132,8 @@ PangoContext* DrawContext() {
 // differ from the last ones: pango marks the context changed at every update, whatever it
 // finds, and every kept layout is then laid out (shaped) again at its next use. Translation
 // is no part of it (pango leaves it to the cairo context). Under TextLock.
+size_t g_contextUpdates = 0;
+
 void UpdateDrawContext(cairo_t* cr) {
   static bool known = false;
   static cairo_matrix_t last;
@@ -143,6 +146,7 @@ void UpdateDrawContext(cairo_t* cr) {
       cairo_font_options_equal(options, lastOptions))
     return;
   pango_cairo_update_context(cr, DrawContext());
+  ++g_contextUpdates;
   last = m;
   cairo_font_options_destroy(lastOptions);
   lastOptions = cairo_font_options_copy(options);
@@ -268,6 +272,7 @@ std::map<std::tuple<std::string, int, int>, double>& LineHeights() {
 void FontsChanged() {
   Layouts().Clear();
   LineHeights().clear();
+  detail::ClearRasterCache();  // text masks too
 }
 
 }  // namespace
@@ -276,7 +281,9 @@ namespace Text {
 
 LayoutCacheStats GetLayoutCacheStats() {
   std::lock_guard<std::recursive_mutex> lock(TextLock());
-  return Layouts().Stats();
+  LayoutCacheStats s = Layouts().Stats();
+  s.contextUpdates = g_contextUpdates;
+  return s;
 }
 
 void SetLayoutCacheLimits(size_t bytes, size_t entries) {
@@ -506,8 +513,36 @@ int Canvas::DrawText(const std::string& text, CRect* rect, const Font& font, ARG
   }
   cairo_set_source_rgba(cr_, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0,
                         ((color >> 24) & 0xFF) / 255.0);
-  cairo_move_to(cr_, std::round(x), std::round(y));
-  pango_cairo_show_layout(cr_, layout);
+  const int ox = static_cast<int>(std::round(x)) - rect->left, oy = static_cast<int>(std::round(y)) - rect->top;
+  cairo_surface_t* mask = nullptr;
+  // Only the inked part of the rectangle is kept and painted.
+  PangoRectangle ink;
+  pango_layout_get_pixel_extents(layout, &ink, nullptr);
+  CRect inked(ox + ink.x - 1, oy + ink.y - 1, ox + ink.x + ink.width + 1, oy + ink.y + ink.height + 1);
+  inked.IntersectRect(inked, CRect(0, 0, rect->Width(), rect->Height()));
+  if (!(format & DT_NOCLIP) && !inked.IsRectEmpty() && detail::PixelAligned(cr_)) {
+    // The text's coverage within its rectangle, kept: a control draws the same title in each
+    // of its looks, and again at every repaint. The colour is the source painted through it.
+    detail::RasterKey key;
+    key.kind = 3;
+    key.text = text + '\n' + font.face + '\n' + LanguageTag();
+    key.params = {font.pixelSize, font.style, static_cast<int64_t>(format & ~DT_CALCRECT), rect->Width(),
+                  rect->Height(), ox, oy, 0, 0, 0, 0, 0};
+    mask = detail::CachedRaster(
+        key, inked.Width(), inked.Height(),
+        [&](cairo_t* c) {
+          cairo_move_to(c, ox - inked.left, oy - inked.top);
+          pango_cairo_show_layout(c, layout);
+        },
+        CAIRO_FORMAT_A8);
+  }
+  if (mask) {
+    cairo_mask_surface(cr_, mask, rect->left + inked.left, rect->top + inked.top);
+    cairo_surface_destroy(mask);
+  } else {
+    cairo_move_to(cr_, rect->left + ox, rect->top + oy);
+    pango_cairo_show_layout(cr_, layout);
+  }
   cairo_restore(cr_);
   return height;
 }

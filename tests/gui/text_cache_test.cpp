@@ -1,6 +1,7 @@
 // The shaped-layout cache: the same text drawn again reuses its layout and gives the same
 // pixels, whatever the colour or the place; other widths and formats are other layouts; the
 // bound holds; registering a font or changing the language starts afresh.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,6 +43,25 @@ class TextCache : public ::testing::Test {
   static size_t Misses() { return Text::GetLayoutCacheStats().misses; }
   static size_t Hits() { return Text::GetLayoutCacheStats().hits; }
 };
+
+TEST_F(TextCache, DrawingAgainKeepsTheLaidOutText) {
+  // Pango marks its context changed at every update, and each kept layout is then shaped
+  // again: the context follows a cairo context only when its transform or target differs.
+  Draw("Apply 800 DPI", 0xFFFFFFFF);
+  const size_t before = Text::GetLayoutCacheStats().contextUpdates;
+  for (int dx : {0, 7, 30}) Draw("Apply 800 DPI", 0xFFFFFFFF, dx);
+  EXPECT_EQ(Text::GetLayoutCacheStats().contextUpdates, before) << "same transform, moved or not";
+  {
+    Surface s(200, 80);
+    Canvas c(s);
+    cairo_scale(c.Native(), 2, 2);
+    c.DrawText("Apply 800 DPI", CRect(0, 0, 120, 40), Font{"Open Sans", 14, FontStyleRegular}, 0xFFFFFFFF,
+               DT_SINGLELINE);
+  }
+  EXPECT_EQ(Text::GetLayoutCacheStats().contextUpdates, before + 1) << "a scaled canvas is another transform";
+  Draw("Apply 800 DPI", 0xFFFFFFFF);
+  EXPECT_EQ(Text::GetLayoutCacheStats().contextUpdates, before + 2) << "and back";
+}
 
 TEST_F(TextCache, SameKeyReusesTheLayoutAndThePixels) {
   const Surface first = Draw("Apply 800 DPI", 0xFFFFFFFF);
