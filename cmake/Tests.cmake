@@ -26,6 +26,10 @@ foreach(dir ${TEST_DIRS})
   target_compile_definitions(tests_${area} PRIVATE
     TAVRICK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TAVRICK_CMAKE_COMMAND="${CMAKE_COMMAND}")
   add_dependencies(tests_${area} tavrick_data)
+  if(area STREQUAL "gui")
+    # The X error test talks to an X server of its own through Xlib.
+    target_link_libraries(tests_${area} PRIVATE PkgConfig::X11)
+  endif()
   gtest_discover_tests(tests_${area}
     WORKING_DIRECTORY ${TAVRICK_BIN_DIR}
     DISCOVERY_MODE PRE_TEST

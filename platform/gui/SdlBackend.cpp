@@ -64,6 +64,7 @@ class SdlBackend : public Backend {
       }
       videoUp = true;
       wakeEvent = SDL_RegisterEvents(1);
+      if (std::string(SDL_GetCurrentVideoDriver()) == "x11") detail::KeepXErrorsNonFatal();
     }
     wakeEvent_ = wakeEvent;
     // Nothing of an earlier run may reach this one.

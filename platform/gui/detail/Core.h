@@ -100,6 +100,9 @@ class Backend {
 // hand out its resource database); empty when the server cannot be reached. XResources.cpp,
 // which keeps Xlib's macros away from everything else.
 std::string ReadXResources();
+// Makes X protocol errors (on every connection of the process) a traced warning rather than
+// the end of the process. Called once SDL's X11 video is up, after SDL set its own handler.
+void KeepXErrorsNonFatal();
 
 Backend* CreateHeadlessBackend();
 Backend* CreateSdlBackend();
