@@ -76,9 +76,12 @@ int RunProgram(const CommandLine& cl) {
   // The scale S for the 1300 × 788 window. The platform layer applies it (windows × S,
   // drawing in device pixels, input ÷ S); the program stays in logical pixels.
   const DUI::CRect work = DUI::Native::GetWorkArea();
-  const double scale = ChooseScale(std::getenv("TAVRICK_SCALE"), std::nullopt, work.Width(), work.Height());
+  const double scale = ChooseScale(std::getenv("TAVRICK_SCALE"), ParseXftDpi(DUI::Native::GetDisplayResources()),
+                                   work.Width(), work.Height());
   base::Trace(base::TraceLevel::Info, "display scale %.2f for a work area of %d x %d", scale, work.Width(),
               work.Height());
+  if (!DUI::Native::SetScale(scale))
+    base::Trace(base::TraceLevel::Warning, "display scale %.2f refused; the window stays at 1", scale);
 
   LoadLanguageId();
   const std::string data = GetUserDataFolder();

@@ -12,7 +12,8 @@ for tool in Xvfb xdotool import convert sqlite3 openbox; do
 done
 mkdir -p "$shots"
 . "$(dirname "$0")/xvfb.sh"
-start_xvfb
+# A screen the 1300 × 788 window fits at scale 1 (a smaller one lowers the scale).
+start_xvfb 1600x1000x24
 work=$(mktemp -d)
 app_pid=""
 wm_pid=""
@@ -78,7 +79,7 @@ key() { xdotool key "$@"; sleep 0.4; }
 
 for _ in $(seq 100); do xdotool search --onlyvisible --name "Orvell Tavrick" >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 2
-# The window's client origin (it is centred on the 1280 x 800 screen).
+# The window's client origin (it is centred on the screen).
 wid=$(xdotool search --onlyvisible --name "Orvell Tavrick" | head -1)
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 ox=$X; oy=$Y
