@@ -1,0 +1,254 @@
+// The main window's UiHooks: device and database work on the worker, what is shown posted to the UI thread.
+#include "ui/DeviceMainDlg.h"
+
+#include <cstdio>
+
+#include "base/Trace.h"
+#include "device/DeviceDescription.h"
+#include "platform/gui/Native.h"
+#include "platform/system/Folders.h"
+#include "store/Profiles.h"
+#include "ui/DeviceMainDlgPrivate.h"
+#include "ui/Popups.h"
+#include "widgets/controls/DeviceList.h"
+#include "widgets/controls/MButton.h"
+#include "widgets/controls/MText.h"
+
+namespace tavrick::ui {
+
+using namespace DUI;
+using namespace mainwin;
+
+// ---- worker thread -----------------------------------------------------------------------
+
+const MouseRecord* DeviceMainDlg::FindMouse(int type) const {
+  for (const MouseRecord& m : def_.miceShared)
+    if (m.device_type == type) return &m;
+  return nullptr;
+}
+
+void DeviceMainDlg::TakeHandover() {
+  std::optional<int> type;
+  {
+    std::lock_guard lock(def_.worker.handoverLock);
+    type.swap(def_.worker.handover);
+  }
+  if (type && *type != def_.worker.currentType) ApplyModel(*type);
+}
+
+void DeviceMainDlg::ApplyModel(int type) {
+  const MouseRecord* mouse = FindMouse(type);
+  if (!mouse) {
+    base::Trace(base::TraceLevel::Warning, "no mouse of device type %d in config.xml", type);
+    return;
+  }
+  // Per-model values start from their defaults: a description that lacks an element never
+  // inherits the previous model's (its firmware address above all).
+  DeviceDescription description;
+  if (!mouse->device_attr.empty())
+    LoadDeviceDescription(DescriptionPath(GetProgramFolder(), mouse->device_attr), description);
+  const MainWindowDescription& main = description.main_window;
+  const bool hasLighting = main.has_lighting.value_or(true);
+
+  if (def_.worker.description != mouse->device_attr || !db_.IsOpenForDevice()) {
+    if (db_.IsOpenForDevice() && !db_.CloseDevice())
+      base::Trace(base::TraceLevel::Error, "the database of %s could not be closed", def_.worker.description.c_str());
+    if (!db_.OpenForDevice(def_.dataFolder, mouse->device_attr))
+      base::Trace(base::TraceLevel::Error, "the database of %s could not be opened", mouse->device_attr.c_str());
+    const std::string movedAside = db_.TakeMovedAsideNotice();
+    if (!movedAside.empty())
+      Post([this, movedAside] { ShowNotice(57, "The settings database was damaged and has been set aside as " + movedAside); });
+  }
+  def_.worker.description = mouse->device_attr;
+  const MouseInfo* defaults = description.mouse_info.found ? &description.mouse_info : nullptr;
+  const int profile = InitProfiles(db_, def_.profileText, defaults);
+  session_->SetModel(type, hasLighting, description.mouse_info);
+  if (profile > 0) session_->SetCurrentProfile(profile);
+  devices_.SetCurrentType(type);
+  if (!SaveDeviceType(type)) base::Trace(base::TraceLevel::Warning, "the chosen mouse could not be remembered");
+  def_.worker.currentType = type;
+  int firmware = 0;
+  for (const DeviceRecordInfo& r : devices_.Records())
+    if (r.device_type == type && r.open) firmware = r.firmware_version;
+  char version[16];
+  std::snprintf(version, sizeof version, "%X", static_cast<unsigned>(firmware));
+  updates_->SetMouseFirmware(main.firmware_url.value_or(""), version);
+
+  ModelView view;
+  view.type = type;
+  view.name = mouse->name;
+  view.picture = main.mouse_image && !main.mouse_image->empty() ? "device/" + *main.mouse_image : "";
+  view.hasLighting = hasLighting;
+  view.description = main;
+  Post([this, view] { ApplyModelView(view); });
+}
+
+void DeviceMainDlg::SelectRememberedMouse() {
+  int type = LoadDeviceType();
+  // Nothing remembered, or a model no longer offered: the first card's.
+  if (!FindMouse(type)) type = def_.miceShared.empty() ? 0 : def_.miceShared.front().device_type;
+  devices_.ClearSupportedDevices();
+  for (const SupportedVariant& v : def_.variantsShared)
+    devices_.AddSupportedDevice(static_cast<int>(v.vid), static_cast<int>(v.pid), "", v.device_type, v.mode, v.dev_id);
+  if (type > 0) ApplyModel(type);
+}
+
+int DeviceMainDlg::RefreshDeviceStates() {
+  devices_.Rebuild();
+  const std::vector<DeviceRecordInfo> records = devices_.Records();
+  auto online = [&](int type) {
+    for (const DeviceRecordInfo& r : records)
+      if (r.device_type == type && type > 0 && r.state > 0 && r.open && !r.no_access) return true;
+    return false;
+  };
+  // The model comes from the device records: the remembered one if it is online, else the
+  // first online mouse that is offered.
+  int chosen = def_.worker.currentType;
+  if (!online(chosen)) {
+    for (const DeviceRecordInfo& r : records)
+      if (online(r.device_type) && FindMouse(r.device_type)) {
+        chosen = r.device_type;
+        break;
+      }
+  }
+  if (chosen > 0 && chosen != def_.worker.currentType) ApplyModel(chosen);
+  else devices_.SetCurrentType(chosen);
+  worker_.SetPresence(!records.empty());
+  DevicesView view;
+  view.records = records;
+  view.currentType = chosen;
+  view.connectionMode = devices_.GetConnectionMode();
+  Post([this, view] { ApplyDevicesView(view); });
+  return chosen;
+}
+
+void DeviceMainDlg::RefreshPage(UiPage page) {
+  Post([this, page] { RefreshPageOnUi(page); });
+}
+
+void DeviceMainDlg::ShowBattery(int level, int charging) {
+  const int type = def_.worker.currentType;
+  // Level 0 is what the session shows before the mouse has reported one: no reading. Only a
+  // wireless mouse runs on its battery.
+  if (level > 0 && devices_.GetConnectionMode() == kModeWireless && lowBattery_.Update(level, charging != 0))
+    NotifyLowBattery(level);
+  Post([this, type, level, charging] {
+    if (def_.ui.w.battery) def_.ui.w.battery->SetBatteryInfo(level, charging);
+    if (def_.ui.w.cards) def_.ui.w.cards->SetDeviceBattery(type, charging, level);
+  });
+}
+
+void DeviceMainDlg::ShowReceiverVersion(const std::string& version) {
+  Post([this, version] {
+    def_.ui.receiverVersion = version;
+    RefreshPageOnUi(UiPage::FirmwareLine);
+  });
+}
+
+void DeviceMainDlg::OnSendFailure(int connectionMode) {
+  if (connectionMode != kModeWireless) return;
+  // The card of the current model: never type 101, which no card has.
+  const int type = def_.worker.currentType;
+  const int modeNow = devices_.GetConnectionMode();
+  Post([this, type, modeNow] {
+    tavrick::ui::DismissPopups();
+    CDeviceList* cards = def_.ui.w.cards;
+    if (cards) cards->SetDeviceState(type, 1, 1);
+    if (def_.ui.pagesShown) return;
+    const bool wireless = modeNow == kModeWireless;
+    SetStateText(wireless ? 52 : 51);
+    if (cards) cards->SetDeviceState(type, wireless ? 1 : 0, 1);
+    ShowDevicePages(true);
+  });
+}
+
+void DeviceMainDlg::ShowDpiTip(int dpi) {
+  // The page shows the level it refreshes to; the tip shows its value.
+  Post([this, dpi] {
+    base::Trace(base::TraceLevel::Debug, "DPI changed on the mouse: %d", dpi);
+    RefreshPageOnUi(UiPage::DpiPerformance);
+    ShowDpiTipOnUi(dpi);
+  });
+}
+
+void DeviceMainDlg::DismissPopups() {
+  Post([this] {
+    tavrick::ui::DismissPopups([this] {
+      for (PagePlace& place : def_.ui.pages)
+        if (place.page) place.page->Dismiss();
+    });
+  });
+}
+
+void DeviceMainDlg::ShowDpiLevelCount(int) { RefreshPage(UiPage::DpiPerformance); }
+
+void DeviceMainDlg::ShowDpiLevel(int, int) { RefreshPage(UiPage::DpiPerformance); }
+
+void DeviceMainDlg::ShowLink(bool online) {
+  const int type = def_.worker.currentType;
+  const int mode = devices_.GetConnectionMode();
+  Post([this, type, mode, online] {
+    CDeviceList* cards = def_.ui.w.cards;
+    if (online) {
+      SetStateText(mode == kModeWireless ? 52 : 51);
+      if (cards) cards->SetDeviceState(type, mode == kModeWireless ? 1 : 0, 1);
+      ShowDevicePages(true);
+      return;
+    }
+    SetStateText(50);
+    if (cards) cards->SetDeviceState(type, 1, 0);
+    ShowDevicePages(false);
+  });
+}
+
+void DeviceMainDlg::ShowProfile(int profile) {
+  Post([this, profile] {
+    def_.ui.profile = profile;
+    if (def_.ui.w.profile) def_.ui.w.profile->SetTitle(Text(61) + " " + std::to_string(profile));
+  });
+}
+
+// ---- update hooks (worker thread) --------------------------------------------------------
+
+void DeviceMainDlg::PostDownloadPercent(int percent) {
+  if (HWND hwnd = hwnd_.load()) Native::PostMessage(hwnd, kDownloadPercent, 0, percent);
+}
+
+void DeviceMainDlg::SetLabelText(int control_id, const std::string& text) {
+  Post([this, control_id, text] {
+    if (auto* c = As<MControlFont>(GetControl(static_cast<unsigned>(control_id)))) c->SetTitle(text);
+  });
+}
+
+void DeviceMainDlg::EnableButton(int control_id, bool enabled) {
+  Post([this, control_id, enabled] {
+    if (MControl* c = GetControl(static_cast<unsigned>(control_id))) c->SetEnabled(enabled ? 1 : 0);
+  });
+}
+
+void DeviceMainDlg::PostUpdateOffer(int kind) {
+  if (HWND hwnd = hwnd_.load()) Native::PostMessage(hwnd, kUpdateOffer, static_cast<WPARAM>(kind), 1);
+}
+
+std::string DeviceMainDlg::LanguageText(int number) { return Text(number); }
+
+void DeviceMainDlg::ShowFlashProgress(const std::string& text, const std::string& line, int percent) {
+  // The firmware progress dialog is the dialogs' to show; the line is traced meanwhile.
+  base::Trace(base::TraceLevel::Info, "%s %s (%d%%)", text.c_str(), line.c_str(), percent);
+}
+
+void DeviceMainDlg::CloseFlashDialog() {}
+
+void DeviceMainDlg::ShowPackageKept(const std::string& package_path) {
+  Post([this, package_path] { ShowNotice(1, "The update package came over plain HTTP and was kept, not started: " + package_path); });
+}
+
+void DeviceMainDlg::ShowFirmwareKept(const std::string& package_path) {
+  Post([this, package_path] { ShowNotice(1, "The firmware came over plain HTTP and was kept, not flashed: " + package_path); });
+}
+
+void DeviceMainDlg::EndProgram() {
+  Post([this] { exit_.RequestExit(0); });
+}
+
+}  // namespace tavrick::ui
