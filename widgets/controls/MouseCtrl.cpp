@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <utility>
 
 #include "widgets/core/ControlFactory.h"
 #include "widgets/core/MRender.h"
@@ -23,8 +24,8 @@ void SetSource(cairo_t* c, uint32_t argb) {
 }
 }  // namespace
 
-MouseCtrl::MouseCtrl(MObject* parent, unsigned id, CRect rect, int visible) : MPanel(parent, id, rect, visible) {
-  m_enableScroll = 0;
+MouseCtrl::MouseCtrl(MObject* parent, unsigned id, CRect rect, int visible)
+    : ItemListCtrl(parent, id, rect, visible) {
   m_textColor = Color(kWhite);
 }
 
@@ -44,79 +45,20 @@ void MouseCtrl::Relayout() {
 }
 
 int MouseCtrl::AddItem(const std::string& text, int keyValue, int side, CPoint start, CPoint end, int dashed) {
-  int index;
-  {
-    Lock lock(m_itemsLock);
-    Item item{text, keyValue, side, start, end, dashed, CRect()};
-    item.label = LabelOf(item);
-    m_items.push_back(item);
-    index = static_cast<int>(m_items.size()) - 1;
-  }
+  Item item{text, keyValue, side, start, end, dashed, CRect()};
+  item.label = LabelOf(item);
+  const int index = Append(std::move(item));
   UpdateControl(1, 0);
   return index;
 }
 
-void MouseCtrl::DeleteAllItems() {
-  {
-    Lock lock(m_itemsLock);
-    m_items.clear();
-    m_hover = -1;
-    m_select = -1;
-  }
-  UpdateControl(1, 0);
-}
+void MouseCtrl::SetItemText(int index, const std::string& text) { SetItemString(index, &Item::text, text); }
 
-int MouseCtrl::GetItemCount() const {
-  Lock lock(m_itemsLock);
-  return static_cast<int>(m_items.size());
-}
+std::string MouseCtrl::GetItemText(int index) const { return ItemField(index, &Item::text); }
 
-void MouseCtrl::SetSelectItem(int index) {
-  {
-    Lock lock(m_itemsLock);
-    if (index == m_select) return;
-    if (index < -1 || index >= static_cast<int>(m_items.size())) return;
-    m_select = index;
-  }
-  UpdateControl(1, 0);
-}
+int MouseCtrl::GetItemKeyValue(int index) const { return ItemField(index, &Item::keyValue); }
 
-int MouseCtrl::GetSelectItem() const {
-  Lock lock(m_itemsLock);
-  return m_select;
-}
-
-int MouseCtrl::GetHoverItem() const {
-  Lock lock(m_itemsLock);
-  return m_hover;
-}
-
-void MouseCtrl::SetItemText(int index, const std::string& text) {
-  {
-    Lock lock(m_itemsLock);
-    if (index < 0 || index >= static_cast<int>(m_items.size())) return;
-    Item& item = m_items[static_cast<size_t>(index)];
-    if (item.text == text) return;
-    item.text = text;
-  }
-  UpdateControl(1, 0);
-}
-
-std::string MouseCtrl::GetItemText(int index) const {
-  Lock lock(m_itemsLock);
-  return index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[static_cast<size_t>(index)].text
-                                                                : std::string();
-}
-
-int MouseCtrl::GetItemKeyValue(int index) const {
-  Lock lock(m_itemsLock);
-  return index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[static_cast<size_t>(index)].keyValue : 0;
-}
-
-CRect MouseCtrl::GetItemLabel(int index) const {
-  Lock lock(m_itemsLock);
-  return index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[static_cast<size_t>(index)].label : CRect();
-}
+CRect MouseCtrl::GetItemLabel(int index) const { return ItemField(index, &Item::label); }
 
 void MouseCtrl::SetScaleValue(double scale) {
   if (!(scale > 0)) return;
@@ -132,47 +74,6 @@ int MouseCtrl::ItemAt(CPoint local) const {
   return -1;
 }
 
-int MouseCtrl::OnControlMouseMove(unsigned, CPoint pt) {
-  const int item = m_enabled && m_rect.PtInRect(pt) ? ItemAt(Local(pt)) : -1;
-  bool changed;
-  {
-    Lock lock(m_itemsLock);
-    changed = item != m_hover;
-    m_hover = item;
-  }
-  if (changed) UpdateControl(1, 0);
-  return m_rect.PtInRect(pt) ? 1 : 0;
-}
-
-int MouseCtrl::OnControlSetCursor(unsigned, CPoint pt) {
-  if (!m_rect.PtInRect(pt) || !m_manager) return 0;
-  m_manager->SetCursorShape(ItemAt(Local(pt)) >= 0 ? IDC_HAND : IDC_ARROW);
-  return 1;
-}
-
-// The hover item when it is still under the point, else -1.
-int MouseCtrl::Act(CPoint pt) {
-  if (!m_enabled) return -1;
-  const int item = ItemAt(Local(pt));
-  return item >= 0 && item == GetHoverItem() ? item : -1;
-}
-
-int MouseCtrl::OnControlLButtonDown(unsigned, CPoint pt) {
-  const int item = Act(pt);
-  if (item < 0) return 1;
-  SetSelectItem(item);
-  SendMessageW(NOTIFY_PRESS, static_cast<unsigned long>(item), 0);
-  return 1;
-}
-
-int MouseCtrl::OnControlLButtonUp(unsigned, CPoint pt) {
-  const int item = Act(pt);
-  if (item < 0) return 1;
-  SetSelectItem(item);
-  SendMessageW(NOTIFY_CLICK, static_cast<unsigned long>(item), 0);
-  return 1;
-}
-
 void MouseCtrl::DrawControl(HDC& dc, CRect) {
   DrawCached(dc, [this](cairo_t* c) {
     Lock lock(m_itemsLock);
@@ -184,7 +85,7 @@ void MouseCtrl::DrawControl(HDC& dc, CRect) {
     for (size_t i = 0; i < m_items.size(); ++i) {
       const Item& item = m_items[i];
       const int n = static_cast<int>(i);
-      const bool lit = n == m_hover || n == m_select;
+      const bool lit = Lit(n);
       const double x1 = item.start.x * s, y1 = item.start.y * s, x2 = item.end.x * s, y2 = item.end.y * s;
 
       // The leader line, 2 pixels, white; dashed for buttons out of sight (under the shell).

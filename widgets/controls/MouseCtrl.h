@@ -17,35 +17,29 @@
 // | hover i      | release on label i          | selected i, code 2 (i)       |
 // | hover -1     | press or release            | nothing                      |
 // | any          | DeleteAllItems              | hover -1, selected -1        |
-#include <mutex>
 #include <string>
-#include <vector>
 
-#include "widgets/core/MPanel.h"
+#include "widgets/controls/ItemListCtrl.h"
 
 namespace DUI {
 
-class MouseCtrl : public MPanel {
+struct MouseCallout {
+  std::string text;
+  int keyValue = 0;
+  int side = 1;
+  CPoint start, end;
+  int dashed = 0;
+  CRect label;  // control coordinates, computed
+};
+
+class MouseCtrl : public ItemListCtrl<MouseCallout> {
  public:
-  struct Item {
-    std::string text;
-    int keyValue = 0;
-    int side = 1;
-    CPoint start, end;
-    int dashed = 0;
-    CRect label;  // control coordinates, computed
-  };
+  using Item = MouseCallout;
 
   MouseCtrl(MObject* parent, unsigned id, CRect rect, int visible);
   const char* GetClassNameW() const override { return "MouseCtrl"; }
 
   int AddItem(const std::string& text, int keyValue, int side, CPoint start, CPoint end, int dashed);
-  void DeleteAllItems();
-  int GetItemCount() const;
-  // No effect when unchanged; -1 selects nothing; another bad index is ignored.
-  void SetSelectItem(int index);
-  int GetSelectItem() const;
-  int GetHoverItem() const;
   // Repaints only when the text differs; a bad index is ignored.
   void SetItemText(int index, const std::string& text);
   std::string GetItemText(int index) const;
@@ -56,29 +50,18 @@ class MouseCtrl : public MPanel {
   void SetScaleValue(double scale);
   double GetScaleValue() const { return m_scaleValue; }
   // The label under a point in control coordinates, or -1.
-  int ItemAt(CPoint local) const;
+  int ItemAt(CPoint local) const override;
 
   static constexpr int kItemHeight = 36;
   static constexpr int kLabelCorner = 6;
 
  protected:
   void DrawControl(HDC& dc, CRect clip) override;
-  int OnControlMouseMove(unsigned flags, CPoint pt) override;
-  int OnControlSetCursor(unsigned flags, CPoint pt) override;
-  int OnControlLButtonDown(unsigned flags, CPoint pt) override;
-  int OnControlLButtonUp(unsigned flags, CPoint pt) override;
 
  private:
-  using Lock = std::lock_guard<std::recursive_mutex>;
   void Relayout();
   CRect LabelOf(const Item& item) const;
-  CPoint Local(CPoint pt) const { return CPoint(pt.x - m_rect.left, pt.y - m_rect.top); }
-  int Act(CPoint pt);
 
-  mutable std::recursive_mutex m_itemsLock;
-  std::vector<Item> m_items;
-  int m_hover = -1;
-  int m_select = -1;
   double m_scaleValue = 1.0;
 };
 

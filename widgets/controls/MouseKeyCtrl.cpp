@@ -16,96 +16,28 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 int Scaled(double v, double s) { return static_cast<int>(std::lround(v * s)); }
 }  // namespace
 
-MouseKeyCtrl::MouseKeyCtrl(MObject* parent, unsigned id, CRect rect, int visible) : MPanel(parent, id, rect, visible) {
-  m_enableScroll = 0;
+MouseKeyCtrl::MouseKeyCtrl(MObject* parent, unsigned id, CRect rect, int visible)
+    : ItemListCtrl(parent, id, rect, visible) {
   m_textColor = Color(kTextColor);
 }
 
 int MouseKeyCtrl::AddItem(const std::string& name, const std::string& desc, int keyValue) {
-  int index;
-  {
-    Lock lock(m_itemsLock);
-    m_items.push_back({name, desc, keyValue});
-    index = static_cast<int>(m_items.size()) - 1;
-  }
+  const int index = Append({name, desc, keyValue});
   UpdateControl(1, 0);
   return index;
 }
 
-void MouseKeyCtrl::DeleteAllItems() {
-  {
-    Lock lock(m_itemsLock);
-    m_items.clear();
-    m_hover = -1;
-    m_select = -1;
-  }
-  UpdateControl(1, 0);
-}
-
-int MouseKeyCtrl::GetItemCount() const {
-  Lock lock(m_itemsLock);
-  return static_cast<int>(m_items.size());
-}
-
-void MouseKeyCtrl::SetSelectItem(int index) {
-  {
-    Lock lock(m_itemsLock);
-    if (index == m_select) return;
-    if (index < -1 || index >= static_cast<int>(m_items.size())) return;
-    m_select = index;
-  }
-  UpdateControl(1, 0);
-}
-
-int MouseKeyCtrl::GetSelectItem() const {
-  Lock lock(m_itemsLock);
-  return m_select;
-}
-
-int MouseKeyCtrl::GetHoverItem() const {
-  Lock lock(m_itemsLock);
-  return m_hover;
-}
-
-void MouseKeyCtrl::SetItemText(int index, const std::string& name) {
-  {
-    Lock lock(m_itemsLock);
-    if (index < 0 || index >= static_cast<int>(m_items.size())) return;
-    Item& item = m_items[static_cast<size_t>(index)];
-    if (item.name == name) return;
-    item.name = name;
-  }
-  UpdateControl(1, 0);
-}
+void MouseKeyCtrl::SetItemText(int index, const std::string& name) { SetItemString(index, &Item::name, name); }
 
 int MouseKeyCtrl::SetItemKeyDesc(int index, const std::string& desc) {
-  {
-    Lock lock(m_itemsLock);
-    if (index < 0 || index >= static_cast<int>(m_items.size())) return 0;
-    Item& item = m_items[static_cast<size_t>(index)];
-    if (item.desc == desc) return 1;
-    item.desc = desc;
-  }
-  UpdateControl(1, 0);
-  return 1;
+  return SetItemString(index, &Item::desc, desc) ? 1 : 0;
 }
 
-std::string MouseKeyCtrl::GetItemKeyDesc(int index) const {
-  Lock lock(m_itemsLock);
-  return index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[static_cast<size_t>(index)].desc
-                                                                : std::string();
-}
+std::string MouseKeyCtrl::GetItemKeyDesc(int index) const { return ItemField(index, &Item::desc); }
 
-int MouseKeyCtrl::GetItemKeyValue(int index) const {
-  Lock lock(m_itemsLock);
-  return index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[static_cast<size_t>(index)].keyValue : 0;
-}
+int MouseKeyCtrl::GetItemKeyValue(int index) const { return ItemField(index, &Item::keyValue); }
 
-std::string MouseKeyCtrl::GetItemKeyName(int index) const {
-  Lock lock(m_itemsLock);
-  return index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[static_cast<size_t>(index)].name
-                                                                : std::string();
-}
+std::string MouseKeyCtrl::GetItemKeyName(int index) const { return ItemField(index, &Item::name); }
 
 CRect MouseKeyCtrl::GetRowRect(int index) const {
   const double s = m_scaleValue;
@@ -130,45 +62,15 @@ int MouseKeyCtrl::ItemAt(CPoint local) const {
   return -1;
 }
 
-int MouseKeyCtrl::OnControlMouseMove(unsigned, CPoint pt) {
-  const int item = m_enabled && m_rect.PtInRect(pt) ? ItemAt(Local(pt)) : -1;
-  bool changed;
-  {
-    Lock lock(m_itemsLock);
-    changed = item != m_hover;
-    m_hover = item;
-  }
-  if (changed) UpdateControl(1, 0);
-  return m_rect.PtInRect(pt) ? 1 : 0;
-}
-
-int MouseKeyCtrl::OnControlSetCursor(unsigned, CPoint pt) {
-  if (!m_rect.PtInRect(pt) || !m_manager) return 0;
-  m_manager->SetCursorShape(ItemAt(Local(pt)) >= 0 ? IDC_HAND : IDC_ARROW);
-  return 1;
-}
-
-int MouseKeyCtrl::OnControlLButtonDown(unsigned, CPoint pt) {
-  if (!m_enabled) return 1;
-  const int item = ItemAt(Local(pt));
-  if (item < 0 || item != GetHoverItem()) return 1;
-  SetSelectItem(item);
-  SendMessageW(NOTIFY_PRESS, static_cast<unsigned long>(item), 0);
-  return 1;
-}
-
 int MouseKeyCtrl::OnControlLButtonUp(unsigned, CPoint pt) {
   if (!m_enabled || !m_rect.PtInRect(pt)) return 1;
   const int item = ItemAt(Local(pt));
   if (item < 0) {
     // Between or below the rows: no button.
-    SetSelectItem(-1);
-    SendMessageW(NOTIFY_CLICK, static_cast<unsigned long>(-1L), 0);
+    Choose(-1, NOTIFY_CLICK);
     return 1;
   }
-  if (item != GetHoverItem()) return 1;
-  SetSelectItem(item);
-  SendMessageW(NOTIFY_CLICK, static_cast<unsigned long>(item), 0);
+  if (item == GetHoverItem()) Choose(item, NOTIFY_CLICK);
   return 1;
 }
 
@@ -182,7 +84,7 @@ void MouseKeyCtrl::DrawControl(HDC& dc, CRect) {
     const unsigned format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS;
     for (size_t i = 0; i < m_items.size(); ++i) {
       const int n = static_cast<int>(i);
-      const bool lit = n == m_hover || n == m_select;
+      const bool lit = Lit(n);
       const CRect row = GetRowRect(n);
       if (m_image && m_imageFrameWidth > 0) {
         const int frame = lit && frames > 1 ? 1 : 0;

@@ -16,32 +16,26 @@
 // | any          | release outside every row   | selected -1, code 2 (-1)       |
 // | hover -1     | press or release on a row   | nothing                        |
 // | any          | DeleteAllItems              | hover -1, selected -1          |
-#include <mutex>
 #include <string>
-#include <vector>
 
-#include "widgets/core/MPanel.h"
+#include "widgets/controls/ItemListCtrl.h"
 
 namespace DUI {
 
-class MouseKeyCtrl : public MPanel {
+struct MouseKeyRow {
+  std::string name;
+  std::string desc;
+  int keyValue = 0;
+};
+
+class MouseKeyCtrl : public ItemListCtrl<MouseKeyRow> {
  public:
-  struct Item {
-    std::string name;
-    std::string desc;
-    int keyValue = 0;
-  };
+  using Item = MouseKeyRow;
 
   MouseKeyCtrl(MObject* parent, unsigned id, CRect rect, int visible);
   const char* GetClassNameW() const override { return "MouseKeyCtrl"; }
 
   int AddItem(const std::string& name, const std::string& desc, int keyValue);
-  void DeleteAllItems();
-  int GetItemCount() const;
-  // No effect when unchanged; -1 selects nothing; another bad index is ignored.
-  void SetSelectItem(int index);
-  int GetSelectItem() const;
-  int GetHoverItem() const;
   // The button name; a bad index is ignored.
   void SetItemText(int index, const std::string& name);
   // 1 when the index exists (repaints when the text differs), 0 otherwise.
@@ -58,7 +52,7 @@ class MouseKeyCtrl : public MPanel {
   void SetScaleValue(double scale);
   double GetScaleValue() const { return m_scaleValue; }
   // The row under a point in control coordinates, or -1.
-  int ItemAt(CPoint local) const;
+  int ItemAt(CPoint local) const override;
 
   static constexpr int kRowHeight = 30;
   static constexpr int kRowGap = 10;
@@ -67,19 +61,9 @@ class MouseKeyCtrl : public MPanel {
 
  protected:
   void DrawControl(HDC& dc, CRect clip) override;
-  int OnControlMouseMove(unsigned flags, CPoint pt) override;
-  int OnControlSetCursor(unsigned flags, CPoint pt) override;
-  int OnControlLButtonDown(unsigned flags, CPoint pt) override;
   int OnControlLButtonUp(unsigned flags, CPoint pt) override;
 
  private:
-  using Lock = std::lock_guard<std::recursive_mutex>;
-  CPoint Local(CPoint pt) const { return CPoint(pt.x - m_rect.left, pt.y - m_rect.top); }
-
-  mutable std::recursive_mutex m_itemsLock;
-  std::vector<Item> m_items;
-  int m_hover = -1;
-  int m_select = -1;
   double m_scaleValue = 1.0;
 };
 

@@ -13,9 +13,9 @@ namespace {
 constexpr Color kPlate(0xFF231C14);
 }
 
-ReporteCtrl::ReporteCtrl(MObject* parent, unsigned id, CRect rect, int visible) : MPanel(parent, id, rect, visible) {
+ReporteCtrl::ReporteCtrl(MObject* parent, unsigned id, CRect rect, int visible)
+    : ItemListCtrl(parent, id, rect, visible) {
   m_textColor = Color(0xFFFFFFFF);
-  m_enableScroll = 0;
 }
 
 void ReporteCtrl::Relayout() {
@@ -27,35 +27,10 @@ void ReporteCtrl::Relayout() {
 }
 
 int ReporteCtrl::AddItem(const std::string& text, int value, int extra) {
-  int index;
-  {
-    Lock lock(m_itemsLock);
-    m_items.push_back({text, value, extra, CRect()});
-    index = static_cast<int>(m_items.size()) - 1;
-  }
+  const int index = Append({text, value, extra, CRect()});
   Relayout();
   UpdateControl(1, 0);
   return index;
-}
-
-void ReporteCtrl::DeleteAllItems() {
-  {
-    Lock lock(m_itemsLock);
-    m_items.clear();
-    m_hover = -1;
-    m_select = -1;
-  }
-  UpdateControl(1, 0);
-}
-
-void ReporteCtrl::SetSelectItem(int index) {
-  {
-    Lock lock(m_itemsLock);
-    if (index == m_select) return;
-    if (index < -1 || index >= static_cast<int>(m_items.size())) return;
-    m_select = index;
-  }
-  UpdateControl(1, 0);
 }
 
 int ReporteCtrl::SetSelectItemValue(int value) {
@@ -70,47 +45,13 @@ int ReporteCtrl::SetSelectItemValue(int value) {
   return found;
 }
 
-int ReporteCtrl::GetSelectItem() const {
-  Lock lock(m_itemsLock);
-  return m_select;
-}
+int ReporteCtrl::GetItemKeyValue(int index) const { return ItemField(index, &Item::value); }
 
-int ReporteCtrl::GetHoverItem() const {
-  Lock lock(m_itemsLock);
-  return m_hover;
-}
+int ReporteCtrl::GetItemExtra(int index) const { return ItemField(index, &Item::extra); }
 
-int ReporteCtrl::GetItemCount() const {
-  Lock lock(m_itemsLock);
-  return static_cast<int>(m_items.size());
-}
+std::string ReporteCtrl::GetItemKeyName(int index) const { return ItemField(index, &Item::text); }
 
-int ReporteCtrl::GetItemKeyValue(int index) const {
-  Lock lock(m_itemsLock);
-  return index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[static_cast<size_t>(index)].value : 0;
-}
-
-int ReporteCtrl::GetItemExtra(int index) const {
-  Lock lock(m_itemsLock);
-  return index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[static_cast<size_t>(index)].extra : 0;
-}
-
-std::string ReporteCtrl::GetItemKeyName(int index) const {
-  Lock lock(m_itemsLock);
-  return index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[static_cast<size_t>(index)].text
-                                                                : std::string();
-}
-
-void ReporteCtrl::SetItemText(int index, const std::string& text) {
-  {
-    Lock lock(m_itemsLock);
-    if (index < 0 || index >= static_cast<int>(m_items.size())) return;
-    auto& item = m_items[static_cast<size_t>(index)];
-    if (item.text == text) return;
-    item.text = text;
-  }
-  UpdateControl(1, 0);
-}
+void ReporteCtrl::SetItemText(int index, const std::string& text) { SetItemString(index, &Item::text, text); }
 
 void ReporteCtrl::SetScaleValue(double scale) {
   if (scale <= 0) return;
@@ -126,42 +67,6 @@ int ReporteCtrl::ItemAt(CPoint local) const {
   return -1;
 }
 
-int ReporteCtrl::OnControlMouseMove(unsigned, CPoint pt) {
-  const int item = m_enabled ? ItemAt(Local(pt)) : -1;
-  bool changed;
-  {
-    Lock lock(m_itemsLock);
-    changed = item != m_hover;
-    m_hover = item;
-  }
-  if (changed) UpdateControl(1, 0);
-  return m_rect.PtInRect(pt) ? 1 : 0;
-}
-
-int ReporteCtrl::OnControlSetCursor(unsigned, CPoint pt) {
-  if (!m_rect.PtInRect(pt) || !m_manager) return 0;
-  m_manager->SetCursorShape(ItemAt(Local(pt)) >= 0 ? IDC_HAND : IDC_ARROW);
-  return 1;
-}
-
-int ReporteCtrl::OnControlLButtonDown(unsigned, CPoint pt) {
-  if (!m_enabled) return 1;
-  const int item = ItemAt(Local(pt));
-  if (item < 0 || item != GetHoverItem()) return 1;
-  SetSelectItem(item);
-  SendMessageW(NOTIFY_PRESS, static_cast<unsigned long>(item), 0);
-  return 1;
-}
-
-int ReporteCtrl::OnControlLButtonUp(unsigned, CPoint pt) {
-  if (!m_enabled) return 1;
-  const int item = ItemAt(Local(pt));
-  if (item < 0 || item != GetHoverItem()) return 1;
-  SetSelectItem(item);
-  SendMessageW(NOTIFY_CLICK, static_cast<unsigned long>(item), 0);
-  return 1;
-}
-
 void ReporteCtrl::DrawControl(HDC& dc, CRect) {
   DrawCached(dc, [this](cairo_t* cache) {
     HDC c = cache;
@@ -171,7 +76,7 @@ void ReporteCtrl::DrawControl(HDC& dc, CRect) {
     FontSpec font = GetGDIFont();
     for (size_t i = 0; i < m_items.size(); ++i) {
       const int n = static_cast<int>(i);
-      const bool lit = n == m_hover || n == m_select;
+      const bool lit = Lit(n);
       MRender::DrawRoundRectange(c, 11 + kPitch * n, 1, kButtonWidth, h - 2, 10, kPlate, lit ? accent : kPlate, 2,
                                  true);
       MRender::DrawTextW(c, CRect(10 + kPitch * n, 0, 110 + kPitch * n, h), m_items[i].text.c_str(), m_textColor,

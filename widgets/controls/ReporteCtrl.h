@@ -11,36 +11,30 @@
 // | hover i      | press                     | selected i, code 1 (i)    |
 // | hover i      | release over i            | selected i, code 2 (i)    |
 // | any          | move off every item       | hover -1                  |
-#include <mutex>
 #include <string>
-#include <vector>
 
-#include "widgets/core/MPanel.h"
+#include "widgets/controls/ItemListCtrl.h"
 
 namespace DUI {
 
-class ReporteCtrl : public MPanel {
+struct ReportRateItem {
+  std::string text;
+  int value = 0;
+  int extra = 0;  // the item's bar colour (0xRRGGBB); not drawn by the control
+  CRect button;   // relative to the control
+};
+
+class ReporteCtrl : public ItemListCtrl<ReportRateItem> {
  public:
-  struct Item {
-    std::string text;
-    int value = 0;
-    int extra = 0;  // the item's bar colour (0xRRGGBB); not drawn by the control
-    CRect button;   // relative to the control
-  };
+  using Item = ReportRateItem;
 
   ReporteCtrl(MObject* parent, unsigned id, CRect rect, int visible);
   const char* GetClassNameW() const override { return "ReporteCtrl"; }
 
   int AddItem(const std::string& text, int value, int extra);
-  void DeleteAllItems();
-  // No effect when unchanged; -1 selects nothing; another bad index is ignored.
-  void SetSelectItem(int index);
   // Selects the first item with that value; a value no item has selects nothing, so a
   // choice the list cannot show is never shown as another one. Returns the index or -1.
   int SetSelectItemValue(int value);
-  int GetSelectItem() const;
-  int GetHoverItem() const;
-  int GetItemCount() const;
   // 0 for a bad index.
   int GetItemKeyValue(int index) const;
   int GetItemExtra(int index) const;
@@ -49,27 +43,19 @@ class ReporteCtrl : public MPanel {
   void SetItemText(int index, const std::string& text);
   void SetScaleValue(double scale);
   // The item under a point in control coordinates, or -1.
-  int ItemAt(CPoint local) const;
+  int ItemAt(CPoint local) const override;
 
   static constexpr int kPitch = 120;
   static constexpr int kButtonWidth = 98;
 
  protected:
   void DrawControl(HDC& dc, CRect clip) override;
-  int OnControlMouseMove(unsigned flags, CPoint pt) override;
-  int OnControlSetCursor(unsigned flags, CPoint pt) override;
-  int OnControlLButtonDown(unsigned flags, CPoint pt) override;
-  int OnControlLButtonUp(unsigned flags, CPoint pt) override;
+  // Any point level with the items hovers, also one beside the control.
+  int HoverAt(CPoint pt) const override { return ItemAt(Local(pt)); }
 
  private:
-  using Lock = std::lock_guard<std::recursive_mutex>;
   void Relayout();
-  CPoint Local(CPoint pt) const { return CPoint(pt.x - m_rect.left, pt.y - m_rect.top); }
 
-  mutable std::recursive_mutex m_itemsLock;
-  std::vector<Item> m_items;
-  int m_hover = -1;
-  int m_select = -1;
   int m_itemHeight = 27;
   double m_scaleValue = 1.0;
 };
