@@ -20,10 +20,9 @@ constexpr auto kDragPoll = std::chrono::milliseconds(60);
 }  // namespace
 
 DPISlider::DPISlider(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
-    : MControlFont(parent, id, rect, "", visible, enabled, 1) {
+    : TrackSlider(parent, id, rect, visible, enabled, 1, 520, 16, 13) {
   m_textColor = Color(0xFF050505);
   m_imageCount = 1;
-  m_runTimer = 1;
 }
 
 void DPISlider::InitControl(PaintManager* manager) {
@@ -41,7 +40,7 @@ void DPISlider::PlaceThumb() {
   const CRect track = GetTrackRect();
   const int width = track.Width();
   // Equal ends leave no range to spread over the track: the thumb rests at its left end.
-  // Rounded both ways (here and in MoveThumbPos), so a press on the thumb's centre finds
+  // Rounded both ways (here and in PositionAt), so a press on the thumb's centre finds
   // the position the thumb shows and a click on the thumb does not change the value.
   int x = 0;
   if (Range() > 0) x = static_cast<int>((2 * static_cast<int64_t>(m_pos) * width + Range()) / (2 * Range()));
@@ -60,20 +59,6 @@ int DPISlider::SetProgress(int value) {
   PlaceThumb();
   UpdateControl(1, 0);
   return m_pos;
-}
-
-void DPISlider::SetMinProgress(int minimum) {
-  m_min = minimum;
-  m_pos = std::clamp(m_pos, 0, Range());
-  PlaceThumb();
-  UpdateControl(1, 0);
-}
-
-void DPISlider::SetMaxProgress(int maximum) {
-  m_max = maximum;
-  m_pos = std::clamp(m_pos, 0, Range());
-  PlaceThumb();
-  UpdateControl(1, 0);
 }
 
 void DPISlider::SetDPIDesc(const std::string& minText, const std::string& maxText) {
@@ -117,29 +102,11 @@ void DPISlider::SetScaleValue(double scale) {
   UpdateControl(1, 0);
 }
 
-void DPISlider::SetControlRect(CRect rect) {
-  m_rect = rect;
-  PlaceThumb();
-}
-
-void DPISlider::MoveThumbPos(CPoint pt) {
+int DPISlider::PositionAt(CPoint pt) const {
   const CRect track = GetTrackRect();
-  int p = 0;
   const int64_t dx = pt.x - (m_rect.left + track.left);
-  if (track.Width() > 0 && dx > 0)
-    p = static_cast<int>((2 * static_cast<int64_t>(Range()) * dx + track.Width()) / (2 * track.Width()));
-  p = std::clamp(p, 0, Range());
-  if (p == m_pos) return;
-  m_pos = p;
-  PlaceThumb();
-  UpdateControl(1, 0);
-  SendMessageW(NOTIFY_SCROLL, static_cast<unsigned long>(GetProgress()), 0);
-}
-
-void DPISlider::SetState(int state) {
-  if (state == m_state) return;
-  m_state = state;
-  UpdateControl(1, 0);
+  if (track.Width() <= 0 || dx <= 0) return 0;
+  return static_cast<int>((2 * static_cast<int64_t>(Range()) * dx + track.Width()) / (2 * track.Width()));
 }
 
 int DPISlider::OnControlMouseMove(unsigned, CPoint pt) {

@@ -17,11 +17,11 @@
 #include <chrono>
 #include <string>
 
-#include "widgets/core/MControlFont.h"
+#include "widgets/controls/TrackSlider.h"
 
 namespace DUI {
 
-class DPISlider : public MControlFont {
+class DPISlider : public TrackSlider {
  public:
   DPISlider(MObject* parent, unsigned id, CRect rect, int visible, int enabled);
   const char* GetClassNameW() const override { return "DPISlider"; }
@@ -30,12 +30,6 @@ class DPISlider : public MControlFont {
   // Sets the position for a value (p = value - minimum, limited to 0 .. maximum - minimum)
   // without a notification. Returns p.
   int SetProgress(int value);
-  int GetProgress() const { return m_pos + m_min; }
-  int GetPosition() const { return m_pos; }
-  void SetMinProgress(int minimum);
-  int GetMinProgress() const { return m_min; }
-  void SetMaxProgress(int maximum);
-  int GetMaxProgress() const { return m_max; }
   void SetDPIDesc(const std::string& minText, const std::string& maxText);
   const std::string& GetMinDesc() const { return m_minText; }
   const std::string& GetMaxDesc() const { return m_maxText; }
@@ -47,18 +41,12 @@ class DPISlider : public MControlFont {
   void SetScale(double scale);
   // Vertical scale of the thumb's placement.
   void SetScaleValue(double scale);
-  // Moves the thumb to the point (parent coordinates); code 8 when the position changed.
-  void MoveThumbPos(CPoint pt);
 
-  int GetState() const { return m_state; }
   // Relative to the control.
   CRect GetTrackRect() const;
-  // In parent coordinates, like the control's rectangle.
-  CRect GetThumbRect() const { return m_thumb; }
 
  protected:
   void DrawControl(HDC& dc, CRect clip) override;
-  void SetControlRect(CRect rect) override;
   int OnControlMouseMove(unsigned flags, CPoint pt) override;
   int OnControlSetCursor(unsigned flags, CPoint pt) override;
   int OnControlLButtonDown(unsigned flags, CPoint pt) override;
@@ -66,17 +54,9 @@ class DPISlider : public MControlFont {
   int OnControlTimer() override;
 
  private:
-  int Range() const { return m_max > m_min ? m_max - m_min : 0; }
-  void PlaceThumb();
-  void SetState(int state);
+  void PlaceThumb() override;
+  int PositionAt(CPoint pt) const override;
 
-  int m_state = 0;
-  int m_pos = 0;
-  int m_min = 1;
-  int m_max = 520;
-  int m_thumbWidth = 16;
-  int m_thumbHeight = 13;
-  CRect m_thumb;
   std::chrono::steady_clock::time_point m_lastDragTick{};
   CPoint m_polled;  // the cursor as the drag poll last read it (screen)
   double m_scale = 1.0;

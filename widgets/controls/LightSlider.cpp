@@ -18,11 +18,10 @@ constexpr int kCaptionHeight = 20;
 }  // namespace
 
 LightSlider::LightSlider(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
-    : MControlFont(parent, id, rect, "", visible, enabled, 1) {
+    : TrackSlider(parent, id, rect, visible, enabled, 0, 10, 20, 20) {
   m_textColor = Color(0xFF050505);
   m_hAlign = DT_CENTER;
   m_vAlign = DT_VCENTER;
-  m_runTimer = 1;
 }
 
 void LightSlider::InitControl(PaintManager* manager) {
@@ -56,20 +55,6 @@ int LightSlider::SetProgress(int value) {
   return m_pos;
 }
 
-void LightSlider::SetMinProgress(int minimum) {
-  m_min = minimum;
-  m_pos = std::clamp(m_pos, 0, Range());
-  PlaceThumb();
-  UpdateControl(1, 0);
-}
-
-void LightSlider::SetMaxProgress(int maximum) {
-  m_max = maximum;
-  m_pos = std::clamp(m_pos, 0, Range());
-  PlaceThumb();
-  UpdateControl(1, 0);
-}
-
 void LightSlider::SetScale(int scale) {
   m_scale = scale;
   UpdateControl(1, 0);
@@ -90,28 +75,11 @@ bool LightSlider::SetThumbImage(const char* file) {
   return true;
 }
 
-void LightSlider::SetControlRect(CRect rect) {
-  m_rect = rect;
-  PlaceThumb();
-}
-
-void LightSlider::MoveThumbPos(CPoint pt) {
+// Each of the range + 1 steps owns an equal share of the track.
+int LightSlider::PositionAt(CPoint pt) const {
   const int width = TrackWidth();
-  int p = 0;
-  if (width > 0)
-    p = static_cast<int>(static_cast<int64_t>(pt.x - (m_rect.left + TrackLeft())) * (Range() + 1) / width);
-  p = std::clamp(p, 0, Range());
-  if (p == m_pos) return;
-  m_pos = p;
-  PlaceThumb();
-  UpdateControl(1, 0);
-  SendMessageW(NOTIFY_SCROLL, static_cast<unsigned long>(GetProgress()), 0);
-}
-
-void LightSlider::SetState(int state) {
-  if (state == m_state) return;
-  m_state = state;
-  UpdateControl(1, 0);
+  if (width <= 0) return 0;
+  return static_cast<int>(static_cast<int64_t>(pt.x - (m_rect.left + TrackLeft())) * (Range() + 1) / width);
 }
 
 int LightSlider::OnControlMouseMove(unsigned flags, CPoint pt) {

@@ -16,11 +16,11 @@
 // | any           | release (enabled)                    | 1 over the thumb else 0, code 2    |
 #include <string>
 
-#include "widgets/core/MControlFont.h"
+#include "widgets/controls/TrackSlider.h"
 
 namespace DUI {
 
-class LightSlider : public MControlFont {
+class LightSlider : public TrackSlider {
  public:
   LightSlider(MObject* parent, unsigned id, CRect rect, int visible, int enabled);
   void InitControl(PaintManager* manager) override;
@@ -28,52 +28,32 @@ class LightSlider : public MControlFont {
   // Position for a value: p = value - minimum, limited to the range; a negative or unchanged
   // p is ignored. No notification. Returns the position.
   int SetProgress(int value);
-  int GetProgress() const { return m_min + m_pos; }
-  int GetPosition() const { return m_pos; }
-  void SetMinProgress(int minimum);
-  int GetMinProgress() const { return m_min; }
-  void SetMaxProgress(int maximum);
-  int GetMaxProgress() const { return m_max; }
   // Divisor of the caption's value (0 is taken as 1).
   void SetScale(int scale);
   void SetShowText(int show);
   // The thumb strip (4 frames); its frame width sets the track's inset, it is not drawn.
   bool SetThumbImage(const char* file);
-  // Moves the thumb to the point (parent coordinates); code 8 when the position changed.
-  void MoveThumbPos(CPoint pt);
 
-  int GetState() const { return m_state; }
   // Relative to the control.
   int TrackLeft() const;
   int TrackWidth() const;
-  // In parent coordinates, like the control's rectangle.
-  CRect GetThumbRect() const { return m_thumb; }
   // The caption as drawn (empty when it is off).
   std::string CaptionText() const;
 
  protected:
   void DrawControl(HDC& dc, CRect clip) override;
-  void SetControlRect(CRect rect) override;
   int OnControlMouseMove(unsigned flags, CPoint pt) override;
   int OnControlLButtonDown(unsigned flags, CPoint pt) override;
   int OnControlLButtonUp(unsigned flags, CPoint pt) override;
 
  private:
-  int Range() const { return m_max > m_min ? m_max - m_min : 0; }
   int ThumbCentre() const;
-  void PlaceThumb();
-  void SetState(int state);
+  void PlaceThumb() override;
+  int PositionAt(CPoint pt) const override;
 
-  int m_state = 0;
-  int m_min = 0;
-  int m_max = 10;
-  int m_pos = 0;
   int m_scale = 1;
   int m_showText = 0;
-  int m_thumbWidth = 20;
-  int m_thumbHeight = 20;
   int m_stripFrameWidth = 0;
-  CRect m_thumb;
 };
 
 }  // namespace DUI
