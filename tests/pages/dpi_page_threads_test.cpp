@@ -20,11 +20,15 @@ TEST_F(DpiPageThreadsTest, SliderDragWhileTheMouseChangesLevel) {
   Start(tavrick::emu::VelaWired(), "vela", tavrick::test::kVelaType, {}, /*virtualClock=*/false);
   // The main window's part: each DPI hook of the worker becomes a task on the UI thread.
   std::atomic<int> posted{0};
+  std::atomic<int> handled{0};
   Page* target = page.get();
-  rig->hooks.onCall = [&posted, target](const std::string& call) {
+  rig->hooks.onCall = [&posted, &handled, target](const std::string& call) {
     if (call.rfind("count ", 0) == 0 || call.rfind("level ", 0) == 0) {
       ++posted;
-      Native::PostTask([target] { target->OnMouseDpiChanged(); });
+      Native::PostTask([target, &handled] {
+        target->OnMouseDpiChanged();
+        ++handled;
+      });
     }
   };
   rig->worker->SetPresence(true);
@@ -33,7 +37,12 @@ TEST_F(DpiPageThreadsTest, SliderDragWhileTheMouseChangesLevel) {
   std::atomic<bool> stop{false};
   std::thread mouse([&] {
     // Level 1 .. 4 of 4, then of 3, round and round: 0xC2 reports from the mouse.
-    for (int n = 0; !stop.load(); ++n) {
+    // A bounded number of changes, at most a few ahead of the UI thread: a mouse that never
+    // stops, faster than a sanitizer build's UI thread, would keep every pump of the drag busy
+    // for ever.
+    for (int n = 0; n < 100 && !stop.load(); ++n) {
+      while (!stop.load() && posted.load() - handled.load() > 4)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       const int count = n % 16 < 8 ? 4 : 3;
       rig->emu->SendDpiChange(unit, static_cast<uint8_t>((n % count) << 4 | count));
       std::this_thread::sleep_for(std::chrono::milliseconds(15));
