@@ -56,7 +56,6 @@ class ReporteCtrl : public ItemListCtrl<ReportRateItem> {
  private:
   void Relayout();
 
-  int m_itemHeight = 27;
   double m_scaleValue = 1.0;
 };
 
