@@ -4,18 +4,17 @@
 // settings database (SessionRig), and whose texts come from the shipped language file.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "base/ProgramFolder.h"
 #include "device/DeviceCatalogue.h"
 #include "device/DeviceWorker.h"
 #include "platform/gui/Headless.h"
 #include "platform/gui/Native.h"
 #include "platform/system/Language.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/device/SessionRig.h"
 #include "ui/DpiPerformancePage.h"
 #include "widgets/core/MDialog.h"
@@ -183,11 +182,7 @@ class PageTest : public ::testing::Test {
   void Screenshot(const std::string& name) {
     host->GetPaintManager().Invalidate();
     Pump();
-    const std::filesystem::path dir =
-        std::filesystem::path(base::ProgramFolder()).parent_path().parent_path() / "screenshots";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    Headless::WriteFramePng(host->GetSafeHwnd(), (dir / name).string());
+    tavrick::test::WriteScreenshot(host->GetSafeHwnd(), name);
   }
   // Opens the combo box and clicks row i of its list.
   void Choose(int comboId, int row);

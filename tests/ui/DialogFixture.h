@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 #include <functional>
 #include <memory>
@@ -14,8 +13,8 @@
 #include "platform/gui/Headless.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/Native.h"
-#include "base/ProgramFolder.h"
 #include "platform/system/Language.h"
+#include "tests/support/Screenshot.h"
 #include "widgets/core/MDialog.h"
 
 namespace uitest {
@@ -84,12 +83,7 @@ class DialogTest : public ::testing::Test {
   }
 
   // Writes the window's last frame into build/screenshots/ (next to the program folder).
-  static void Screenshot(HWND hwnd, const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(base::ProgramFolder()).parent_path().parent_path() / "screenshots";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    Headless::WriteFramePng(hwnd, (dir / name).string());
-  }
+  static void Screenshot(HWND hwnd, const std::string& name) { tavrick::test::WriteScreenshot(hwnd, name); }
 
   std::unique_ptr<OwnerWindow> owner_;
 };

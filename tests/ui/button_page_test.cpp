@@ -5,7 +5,6 @@
 
 #include <cairo.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +18,7 @@
 #include "platform/system/Language.h"
 #include "store/Profiles.h"
 #include "store/Records.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/device/SessionRig.h"
 #include "ui/ButtonPage.h"
 #include "ui/MainLayout.h"
@@ -128,13 +128,22 @@ class ButtonPageTest : public ::testing::Test {
       }
     }
   }
-  void ClickScreen(CPoint pt) {
-    Headless::AdvanceClock(600);  // never a double click
+  // Moves there, presses and releases; what the release starts (a modal box) runs at the
+  // next Pump, so an answer can be queued first (AnswerBox).
+  void PressAndRelease(CPoint pt) {
     Headless::MouseMove(pt);
     Pump();
     Headless::MouseDown(Headless::Button::Left, pt);
     Pump();
     Headless::MouseUp(Headless::Button::Left, pt);
+  }
+  // A click of its own (never a double click), its release not yet pumped.
+  void NewClickUnpumped(CPoint pt) {
+    Headless::AdvanceClock(600);
+    PressAndRelease(pt);
+  }
+  void ClickScreen(CPoint pt) {
+    NewClickUnpumped(pt);
     Pump();
   }
   template <class T = MControl>
@@ -203,10 +212,7 @@ class ButtonPageTest : public ::testing::Test {
   void Screenshot(const std::string& name) {
     host_->GetPaintManager().Invalidate();
     Pump();
-    const std::filesystem::path dir = std::filesystem::path(base::ProgramFolder()).parent_path().parent_path() / "screenshots";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    Headless::WriteFramePng(host_->GetSafeHwnd(), (dir / name).string());
+    test::WriteScreenshot(host_->GetSafeHwnd(), name);
   }
   int Profile() const { return rig_.session->CurrentProfile(); }
   bool Row(int key, KeyAssignment& row) { return rig_.db.GetKeyAssignment(Profile(), key, row).ok(); }
@@ -509,20 +515,9 @@ TEST_F(ButtonPageTest, TheLeftButtonIsNeverReassigned) {
       auto* combo = Get<MComboBox2>(id);
       CRect r;
       Native::GetWindowRect(combo->GetPopup()->GetSafeHwnd(), &r);
-      const CPoint row(r.left + 40, r.top + 6 + 30 + 15);
-      Headless::MouseMove(row);
-      Pump();
-      Headless::MouseDown(Headless::Button::Left, row);
-      Pump();
-      Headless::MouseUp(Headless::Button::Left, row);
+      PressAndRelease(CPoint(r.left + 40, r.top + 6 + 30 + 15));
     } else {
-      const CPoint pt = Get(id)->GetRect().CenterPoint();
-      Headless::AdvanceClock(600);
-      Headless::MouseMove(pt);
-      Pump();
-      Headless::MouseDown(Headless::Button::Left, pt);
-      Pump();
-      Headless::MouseUp(Headless::Button::Left, pt);
+      NewClickUnpumped(Get(id)->GetRect().CenterPoint());
     }
     AnswerBox([&title](HWND box) {
       title = Native::GetWindowText(box);
@@ -556,13 +551,7 @@ TEST_F(ButtonPageTest, ResetAndRestoreAllAskFirstAndSendTheDefaults) {
       SCOPED_TRACE(name);
       Forget();
       const int before = boxes_;
-      const CPoint pt = Get(id)->GetRect().CenterPoint();
-      Headless::AdvanceClock(600);
-      Headless::MouseMove(pt);
-      Pump();
-      Headless::MouseDown(Headless::Button::Left, pt);
-      Pump();
-      Headless::MouseUp(Headless::Button::Left, pt);
+      NewClickUnpumped(Get(id)->GetRect().CenterPoint());
       AnswerBox(act);
       Pump();
       EXPECT_EQ(boxes_, before + 1);
@@ -573,13 +562,7 @@ TEST_F(ButtonPageTest, ResetAndRestoreAllAskFirstAndSendTheDefaults) {
 
   // Reset button 3: its row goes, the default goes to the mouse.
   Forget();
-  const CPoint reset = Get(P::kReset)->GetRect().CenterPoint();
-  Headless::AdvanceClock(600);
-  Headless::MouseMove(reset);
-  Pump();
-  Headless::MouseDown(Headless::Button::Left, reset);
-  Pump();
-  Headless::MouseUp(Headless::Button::Left, reset);
+  NewClickUnpumped(Get(P::kReset)->GetRect().CenterPoint());
   AnswerBox([](HWND) { Headless::KeyPress(kScanEnter); });
   Pump();
   KeyAssignment row;
@@ -592,13 +575,7 @@ TEST_F(ButtonPageTest, ResetAndRestoreAllAskFirstAndSendTheDefaults) {
 
   // Restore all: no rows, the default map on the wire.
   Forget();
-  const CPoint all = Get(P::kRestoreAll)->GetRect().CenterPoint();
-  Headless::AdvanceClock(600);
-  Headless::MouseMove(all);
-  Pump();
-  Headless::MouseDown(Headless::Button::Left, all);
-  Pump();
-  Headless::MouseUp(Headless::Button::Left, all);
+  NewClickUnpumped(Get(P::kRestoreAll)->GetRect().CenterPoint());
   AnswerBox([](HWND box) { ClickBox(box, CPoint(145, 198)); });
   Pump();
   EXPECT_EQ(RowCount(), 0);
@@ -618,13 +595,7 @@ TEST_F(ButtonPageTest, AQuestionActsOnlyWhileItsProfileHolds) {
   ASSERT_GT(rig_.db.ListProfiles(profiles), 1);
   const int other = profiles[1].profile == first ? profiles[0].profile : profiles[1].profile;
   Forget();
-  const CPoint reset = Get(P::kReset)->GetRect().CenterPoint();
-  Headless::AdvanceClock(600);
-  Headless::MouseMove(reset);
-  Pump();
-  Headless::MouseDown(Headless::Button::Left, reset);
-  Pump();
-  Headless::MouseUp(Headless::Button::Left, reset);
+  NewClickUnpumped(Get(P::kReset)->GetRect().CenterPoint());
   // The profile changes (and the page refreshes) while the box is up; then it is confirmed.
   AnswerBox([this, other](HWND) {
     rig_.session->SetCurrentProfile(other);

@@ -13,15 +13,10 @@
 #include <optional>
 #include <thread>
 
-#include "app/Config.h"
-#include "device/DeviceManager.h"
-#include "device/EmulatorBackend.h"
 #include "emulator/Emulator.h"
 #include "platform/gui/Headless.h"
 #include "platform/gui/Native.h"
-#include "platform/system/Language.h"
-#include "tests/support/ScopedEnv.h"
-#include "tests/support/TempFolder.h"
+#include "tests/ui/MainWindowRig.h"
 #include "ui/DeviceMainDlg.h"
 #include "ui/LightingPage.h"
 #include "ui/dialogs/MousePaletteDlg.h"
@@ -76,49 +71,19 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
   return os << "}";
 }
 
-class LightingPageTest : public ::testing::Test {
+class LightingPageTest : public MainWindowRig {
  protected:
-  void SetUp() override {
-    env_.Set("XDG_DATA_HOME", folder_.File("data"))
-        .Set("XDG_CONFIG_HOME", folder_.File("config"))
-        .Set("XDG_STATE_HOME", folder_.File("state"));
-    SetCurrentLanguageId(1033);
-    ASSERT_TRUE(DUI::Native::Initialize(DUI::Native::Backend::Headless));
-    emu_ = std::make_shared<emu::Emulator>();
-  }
-  void TearDown() override {
-    if (window_) window_->Shutdown();
-    window_.reset();
-    devices_.reset();
-    DUI::Native::Shutdown();
-  }
-
   void StartWith(const emu::UnitSpec& spec) {
     unit_ = emu_->Plug(spec);
-    devices_ = std::make_unique<DeviceManager>(CreateEmulatorBackend(emu_));
-    MainWindowOptions options;
-    options.dataFolder = folder_.File("data") + "/tavrick/";
-    options.readDeviceConfig = [](DeviceConfigReceiver& receiver) { return ReadDeviceConfig(receiver); };
-    window_ = std::make_unique<DeviceMainDlg>(*devices_, std::move(options));
-    ASSERT_TRUE(window_->CreateMain());
+    StartWindow();
     ASSERT_TRUE(PumpUntil([&] { return window_->Worker().Presence() && !window_->View().records.empty(); }));
     Settle();
   }
 
-  bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 10000; ++i) {
-      Headless::Pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
-  }
   // The worker is idle, the UI has applied what it posted, and the wait dialog (shown over
   // the window after every change for two seconds) is gone again.
   void Settle() {
-    ASSERT_TRUE(PumpUntil([&] { return window_->Worker().QueuedCount() == 0; }));
-    std::this_thread::sleep_for(60ms);
-    Headless::Pump();
+    MainWindowRig::Settle(60ms);
     Headless::AdvanceClock(2100);
     Headless::Pump();
   }
@@ -141,11 +106,6 @@ class LightingPageTest : public ::testing::Test {
     return c && c->IsVisible() && c->IsParentVisible();
   }
 
-  CPoint Screen(CPoint window) {
-    CRect r;
-    DUI::Native::GetWindowRect(window_->GetSafeHwnd(), &r);
-    return CPoint(r.left + window.x, r.top + window.y);
-  }
   void ClickAt(CPoint window) {
     Headless::AdvanceClock(600);
     Headless::MouseMove(Screen(window));
@@ -250,11 +210,6 @@ class LightingPageTest : public ::testing::Test {
     return out;
   }
 
-  test::TempFolder folder_;
-  test::ScopedEnv env_;
-  std::shared_ptr<emu::Emulator> emu_;
-  std::unique_ptr<DeviceManager> devices_;
-  std::unique_ptr<DeviceMainDlg> window_;
   int unit_ = -1;
 };
 

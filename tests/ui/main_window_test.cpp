@@ -10,20 +10,16 @@
 #include <memory>
 #include <thread>
 
-#include "app/Config.h"
-#include "device/DeviceManager.h"
-#include "device/EmulatorBackend.h"
 #include "emulator/Emulator.h"
 #include "platform/gui/Headless.h"
 #include "platform/gui/Native.h"
 #include "platform/system/Language.h"
 #include "platform/system/SettingsFile.h"
 #include "base/ProgramIdentity.h"
-#include "tests/support/ScopedEnv.h"
 #include "tests/support/bus/NotificationService.h"
 #include "tests/support/bus/PrivateBus.h"
 #include "tests/support/bus/TrayHost.h"
-#include "tests/support/TempFolder.h"
+#include "tests/ui/MainWindowRig.h"
 #include "ui/DeviceMainDlg.h"
 #include "ui/dialogs/MessageBox.h"
 #include "widgets/controls/DeviceList.h"
@@ -43,51 +39,15 @@ namespace Headless = DUI::Headless;
 constexpr int kVela = 1;
 constexpr int kKestrel = 2;
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public MainWindowRig {
  protected:
-  void SetUp() override {
-    env_.Set("XDG_DATA_HOME", folder_.File("data"))
-        .Set("XDG_CONFIG_HOME", folder_.File("config"))
-        .Set("XDG_STATE_HOME", folder_.File("state"));
-    SetCurrentLanguageId(1033);
-    ASSERT_TRUE(DUI::Native::Initialize(DUI::Native::Backend::Headless));
-    emu_ = std::make_shared<emu::Emulator>();
-  }
-
-  void TearDown() override {
-    if (window_) window_->Shutdown();
-    window_.reset();
-    devices_.reset();
-    DUI::Native::Shutdown();
-  }
-
   int Plug(const emu::UnitSpec& spec) { return emu_->Plug(spec); }
 
   void Start(bool tray = false) {
-    devices_ = std::make_unique<DeviceManager>(CreateEmulatorBackend(emu_));
     MainWindowOptions options;
     options.tray = tray;
     options.onShutdownStep = [this](const std::string& step) { shutdownSteps_.push_back(step); };
-    options.dataFolder = folder_.File("data") + "/tavrick/";
-    options.readDeviceConfig = [](DeviceConfigReceiver& receiver) { return ReadDeviceConfig(receiver); };
-    window_ = std::make_unique<DeviceMainDlg>(*devices_, std::move(options));
-    ASSERT_TRUE(window_->CreateMain());
-  }
-
-  // Dispatches what the worker posts until the condition holds (at most 10 s).
-  bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 10000; ++i) {
-      Headless::Pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
-  }
-  // The worker has nothing queued and the UI has applied what it posted.
-  void Settle() {
-    ASSERT_TRUE(PumpUntil([&] { return window_->Worker().QueuedCount() == 0; }));
-    std::this_thread::sleep_for(50ms);
-    Headless::Pump();
+    StartWindow(std::move(options));
   }
   // Start, then wait until the first state refresh has reached the window.
   void StartAndSettle() {
@@ -96,13 +56,6 @@ class MainWindow : public ::testing::Test {
     Settle();
   }
 
-  const UiState& View() const { return window_->View(); }
-
-  CPoint Screen(CPoint window) {
-    CRect r;
-    DUI::Native::GetWindowRect(window_->GetSafeHwnd(), &r);
-    return CPoint(r.left + window.x, r.top + window.y);
-  }
   void ClickAt(CPoint window) {
     Headless::Click(Headless::Button::Left, Screen(window));
     Headless::Pump();
@@ -119,11 +72,6 @@ class MainWindow : public ::testing::Test {
   }
   bool Visible(DUI::MControl* c) const { return c && c->IsVisible() && c->IsParentVisible(); }
 
-  test::TempFolder folder_;
-  test::ScopedEnv env_;
-  std::shared_ptr<emu::Emulator> emu_;
-  std::unique_ptr<DeviceManager> devices_;
-  std::unique_ptr<DeviceMainDlg> window_;
   std::vector<std::string> shutdownSteps_;
 };
 

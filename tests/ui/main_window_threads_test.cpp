@@ -3,92 +3,47 @@
 // traces an error, which these tests collect and fail on. Built with TSan by `make tsan`.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 
-#include "app/Config.h"
 #include "base/Trace.h"
-#include "device/DeviceManager.h"
-#include "device/EmulatorBackend.h"
 #include "emulator/Emulator.h"
-#include "platform/gui/Headless.h"
-#include "platform/gui/Native.h"
-#include "platform/system/Language.h"
-#include "tests/support/ScopedEnv.h"
-#include "tests/support/TempFolder.h"
+#include "tests/ui/MainWindowRig.h"
 #include "ui/DeviceMainDlg.h"
 #include "widgets/controls/DeviceList.h"
 
 namespace tavrick::ui {
 namespace {
 
-using namespace std::chrono_literals;
-namespace Headless = DUI::Headless;
-
 constexpr int kVela = 1;
 constexpr int kKestrel = 2;
 
-class MainWindowThreads : public ::testing::Test {
+class MainWindowThreads : public MainWindowRig {
  protected:
   void SetUp() override {
-    env_.Set("XDG_DATA_HOME", folder_.File("data"))
-        .Set("XDG_CONFIG_HOME", folder_.File("config"))
-        .Set("XDG_STATE_HOME", folder_.File("state"));
-    SetCurrentLanguageId(1033);
     previous_ = base::SetTraceHook([this](base::TraceLevel level, const std::string& line) {
       if (level != base::TraceLevel::Error) return;
       std::lock_guard lock(mu_);
       errors_.push_back(line);
     });
-    ASSERT_TRUE(DUI::Native::Initialize(DUI::Native::Backend::Headless));
-    emu_ = std::make_shared<emu::Emulator>();
+    MainWindowRig::SetUp();
   }
   void TearDown() override {
-    if (window_) window_->Shutdown();
-    window_.reset();
-    devices_.reset();
-    DUI::Native::Shutdown();
+    MainWindowRig::TearDown();
     base::SetTraceHook(previous_);
   }
   void Start() {
-    devices_ = std::make_unique<DeviceManager>(CreateEmulatorBackend(emu_));
     MainWindowOptions options;
     options.tray = false;
-    options.dataFolder = folder_.File("data") + "/tavrick/";
-    options.readDeviceConfig = [](DeviceConfigReceiver& receiver) { return ReadDeviceConfig(receiver); };
-    window_ = std::make_unique<DeviceMainDlg>(*devices_, std::move(options));
-    ASSERT_TRUE(window_->CreateMain());
-  }
-  bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 10000; ++i) {
-      Headless::Pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
-  }
-  void Settle() {
-    ASSERT_TRUE(PumpUntil([&] { return window_->Worker().QueuedCount() == 0; }));
-    std::this_thread::sleep_for(50ms);
-    Headless::Pump();
+    StartWindow(std::move(options));
   }
   std::vector<std::string> Errors() {
     std::lock_guard lock(mu_);
     return errors_;
   }
-  const UiState& View() const { return window_->View(); }
-
-  test::TempFolder folder_;
-  test::ScopedEnv env_;
   base::TraceHook previous_;
   std::mutex mu_;
   std::vector<std::string> errors_;
-  std::shared_ptr<emu::Emulator> emu_;
-  std::unique_ptr<DeviceManager> devices_;
-  std::unique_ptr<DeviceMainDlg> window_;
 };
 
 TEST_F(MainWindowThreads, EveryChangeTheWorkerCausesIsMadeOnTheUiThread) {
