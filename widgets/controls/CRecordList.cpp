@@ -9,8 +9,6 @@ namespace DUI {
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
-
 int FramePair(int type) {
   if (type == 1) return 6;
   if (type >= 4 && type <= 7) return 4;
@@ -20,7 +18,8 @@ int FramePair(int type) {
 
 }  // namespace
 
-CRecordList::CRecordList(MObject* parent, unsigned id, CRect rect, int visible) : RowList(parent, id, rect, visible) {
+CRecordList::CRecordList(MObject* parent, unsigned id, CRect rect, int visible)
+    : RowListOf(parent, id, rect, visible) {
   m_textColor = Color(0xFFFFFFFF);
 }
 
@@ -29,43 +28,14 @@ int CRecordList::AddString(const std::string& text, int type, int value, int tim
 }
 
 int CRecordList::InsertString(int index, const std::string& text, int type, int value, int timeStamp) {
-  int at;
+  const int at = InsertRow(index, RecordItem{text, type, value, timeStamp}, true);
+  if (at < 0) return -1;
   {
     Lock lock(m_rowsLock);
-    const int count = Count();
-    if (index == -1 || count == 0)
-      at = count;
-    else if (index < -1 || index > count)
-      return -1;
-    else
-      at = index;
-    m_rows.insert(m_rows.begin() + at, RecordItem{text, type, value, timeStamp});
-    if (m_select >= at) ++m_select;
-    if (m_hover >= at) ++m_hover;
-    if (m_editRow >= at) ++m_editRow;
     m_timeStampSelect = 0;
   }
   RowsChanged();
   return at;
-}
-
-int CRecordList::DeleteItem(int index) {
-  {
-    Lock lock(m_rowsLock);
-    if (index < 0 || index >= Count()) return 0;
-    m_rows.erase(m_rows.begin() + index);
-  }
-  RowsRemoved();
-  return 1;
-}
-
-void CRecordList::DeleteAllItems() {
-  {
-    Lock lock(m_rowsLock);
-    m_rows.clear();
-  }
-  RowsRemoved();
-  if (m_vbar) m_vbar->SetScrollCurrentPos(0);
 }
 
 void CRecordList::DeleteTimeStamp(int timeStamp) {
@@ -167,35 +137,13 @@ void CRecordList::MoveBottom(int index) {
   m_select = Count() - 1;
 }
 
-int CRecordList::SwapItem(int a, int b) {
-  Lock lock(m_rowsLock);
-  if (a == b || a < 0 || b < 0 || a >= Count() || b >= Count()) return 0;
-  std::swap(m_rows[static_cast<size_t>(a)], m_rows[static_cast<size_t>(b)]);
-  return 1;
-}
+std::vector<RecordItem> CRecordList::GetRecordItems() const { return CopyRows(); }
 
-std::vector<RecordItem> CRecordList::GetRecordItems() const {
-  Lock lock(m_rowsLock);
-  return m_rows;
-}
+int CRecordList::SetItemImage(const char* file, int count) { return LoadStrip(m_rowStrip, file, count); }
 
-int CRecordList::SetItemImage(const char* file, int count) {
-  if (!file || !m_rowStrip.Load(m_manager, file, count)) return 0;
-  Repaint();
-  return 1;
-}
+int CRecordList::SetMoreImage(const char* file, int count) { return LoadStrip(m_more, file, count); }
 
-int CRecordList::SetMoreImage(const char* file, int count) {
-  if (!file || !m_more.Load(m_manager, file, count)) return 0;
-  Repaint();
-  return 1;
-}
-
-int CRecordList::SetImage(const char* file, int count) {
-  if (!file || !m_icons.Load(m_manager, file, count)) return 0;
-  Repaint();
-  return 1;
-}
+int CRecordList::SetImage(const char* file, int count) { return LoadStrip(m_icons, file, count); }
 
 int CRecordList::IconFrame(int i) const {
   Lock lock(m_rowsLock);
@@ -208,8 +156,7 @@ int CRecordList::IconFrame(int i) const {
 void CRecordList::DrawRow(HDC& dc, int i, CRect r, bool editing) {
   const RecordItem& row = m_rows[static_cast<size_t>(i)];
   const bool stamped = m_timeStampSelect != 0 && row.timeStamp == m_timeStampSelect;
-  const bool lit = editing || i == m_select || i == m_hover || stamped;
-  if (m_rowStrip.IsValid()) m_rowStrip.DrawGrid(dc, CRect(r.left, r.top, r.right, r.bottom - 1), lit ? 1 : 0, 6);
+  DrawRowStrip(dc, r, editing || i == m_select || i == m_hover || stamped);
   if (editing) return;
   const FontSpec font = ListFont();
   const std::string number = std::to_string(i);
@@ -256,15 +203,7 @@ int CRecordList::OnControlLButtonDblClk(unsigned, CPoint pt) {
 
 int CRecordList::OnControlRButtonUp(unsigned, CPoint pt) {
   if (!m_enabled) return 1;
-  const bool inside = m_rect.PtInRect(pt) != 0;
-  const int row = inside ? RowAt(pt) : -1;
-  bool changed;
-  {
-    Lock lock(m_rowsLock);
-    changed = row != m_select;
-    m_select = row;
-  }
-  if (changed) Repaint();
+  const int row = SelectAt(pt);
   if (row >= 0) SendMessageW(NOTIFY_LIST_CONTEXT, static_cast<unsigned long>(row), 0);
   return 1;
 }

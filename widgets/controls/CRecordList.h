@@ -21,7 +21,7 @@ struct RecordItem {
   bool operator==(const RecordItem&) const = default;
 };
 
-class CRecordList : public RowList {
+class CRecordList : public RowListOf<RecordItem> {
  public:
   CRecordList(MObject* parent, unsigned id, CRect rect, int visible);
   const char* GetClassNameW() const override { return "CRecordList"; }
@@ -30,8 +30,6 @@ class CRecordList : public RowList {
   // -1 or an empty list appends, else inserts before the row (0..count); the time-stamp
   // selection goes back to 0. -1 for an index out of range.
   int InsertString(int index, const std::string& text, int type, int value, int timeStamp);
-  int DeleteItem(int index);
-  void DeleteAllItems();
   void DeleteTimeStamp(int timeStamp);
   int GetEventCount() const;
   int GetSelectEvent() const;
@@ -45,7 +43,6 @@ class CRecordList : public RowList {
   int GetTimeStampSelect() const { return m_timeStampSelect; }
   void MoveTop(int index);
   void MoveBottom(int index);
-  int SwapItem(int a, int b);
   // The rows as values: a copy that stays valid whatever happens to the list afterwards.
   std::vector<RecordItem> GetRecordItems() const;
 
@@ -57,9 +54,6 @@ class CRecordList : public RowList {
   int IconFrame(int i) const;
 
  protected:
-  int Count() const override { return static_cast<int>(m_rows.size()); }
-  std::string RowText(int i) const override { return m_rows[static_cast<size_t>(i)].text; }
-  void SetRowText(int i, const std::string& text) override { m_rows[static_cast<size_t>(i)].text = text; }
   void DrawRow(HDC& dc, int i, CRect r, bool editing) override;
   bool MovesNotify() const override { return true; }
   int EditInsetLeft() const override { return 6; }
@@ -70,7 +64,6 @@ class CRecordList : public RowList {
   int OnControlLButtonDblClk(unsigned flags, CPoint pt) override;
   int OnControlRButtonUp(unsigned flags, CPoint pt) override;
 
-  std::vector<RecordItem> m_rows;
   int m_timeStampSelect = 0;
   SkinStrip m_icons;
   SkinStrip m_more;

@@ -7,61 +7,22 @@
 
 namespace DUI {
 
-namespace {
-
-using Lock = std::lock_guard<std::recursive_mutex>;
-
-}  // namespace
-
-MacroList::MacroList(MObject* parent, unsigned id, CRect rect, int visible) : RowList(parent, id, rect, visible) {
+MacroList::MacroList(MObject* parent, unsigned id, CRect rect, int visible)
+    : RowListOf(parent, id, rect, visible) {
   m_textColor = Color(0xFFB8D3EF);
   m_hAlign = DT_LEFT;
   m_vAlign = DT_VCENTER;
 }
 
 int MacroList::InsertString(int index, const std::string& text, int image, long data) {
-  int at;
-  {
-    Lock lock(m_rowsLock);
-    const int count = Count();
-    if (index == -1 || count == 0) {
-      at = count;
-    } else if (index < -1 || index > count - 1) {
-      return -1;
-    } else {
-      at = index;
-    }
-    m_rows.insert(m_rows.begin() + at, Row{text, image, data});
-    // Rows at or after the insertion moved down by one.
-    if (m_select >= at) ++m_select;
-    if (m_hover >= at) ++m_hover;
-    if (m_editRow >= at) ++m_editRow;
-  }
+  const int at = InsertRow(index, Row{text, image, data}, false);
+  if (at < 0) return -1;
   RowsChanged();
   if (ScrollsToEndOnInsert() && m_vbar) {
     m_vbar->SetScrollFinalPos();
     Repaint();
   }
   return at;
-}
-
-int MacroList::DeleteItem(int index) {
-  {
-    Lock lock(m_rowsLock);
-    if (index < 0 || index >= Count()) return 0;
-    m_rows.erase(m_rows.begin() + index);
-  }
-  RowsRemoved();
-  return 1;
-}
-
-void MacroList::DeleteAllItems() {
-  {
-    Lock lock(m_rowsLock);
-    m_rows.clear();
-  }
-  RowsRemoved();
-  if (m_vbar) m_vbar->SetScrollCurrentPos(0);
 }
 
 std::string MacroList::GetItemText(int index) const {
@@ -113,29 +74,11 @@ int MacroList::FindItemData(long data) const {
   return -1;
 }
 
-int MacroList::SwapItem(int a, int b) {
-  Lock lock(m_rowsLock);
-  if (a == b || a < 0 || b < 0 || a >= Count() || b >= Count()) return 0;
-  std::swap(m_rows[static_cast<size_t>(a)], m_rows[static_cast<size_t>(b)]);
-  return 1;
-}
+std::vector<MacroList::Row> MacroList::GetRows() const { return CopyRows(); }
 
-std::vector<MacroList::Row> MacroList::GetRows() const {
-  Lock lock(m_rowsLock);
-  return m_rows;
-}
+int MacroList::SetImage(const char* file, int count) { return LoadStrip(m_rowStrip, file, count); }
 
-int MacroList::SetImage(const char* file, int count) {
-  if (!file || !m_rowStrip.Load(m_manager, file, count)) return 0;
-  Repaint();
-  return 1;
-}
-
-int MacroList::SetEditImage(const char* file, int) {
-  if (!file || !m_editImage.Load(m_manager, file, 4)) return 0;
-  Repaint();
-  return 1;
-}
+int MacroList::SetEditImage(const char* file, int) { return LoadStrip(m_editImage, file, 4); }
 
 CRect MacroList::EditButtonRect(int i) const {
   if (!m_editImage.IsValid()) return CRect();
@@ -147,9 +90,7 @@ CRect MacroList::EditButtonRect(int i) const {
 }
 
 void MacroList::DrawRow(HDC& dc, int i, CRect r, bool editing) {
-  const bool lit = editing || i == m_select || i == m_hover;
-  if (m_rowStrip.IsValid())
-    m_rowStrip.DrawGrid(dc, CRect(r.left, r.top, r.right, r.bottom - 1), lit ? 1 : 0, 6);
+  DrawRowStrip(dc, r, editing || i == m_select || i == m_hover);
   if (editing) return;
   const std::string& text = m_rows[static_cast<size_t>(i)].text;
   const FontSpec font = ListFont();
@@ -203,16 +144,8 @@ int MacroList::OnControlRButtonDown(unsigned, CPoint) { return 1; }
 
 int MacroList::OnControlRButtonUp(unsigned, CPoint pt) {
   if (!m_enabled) return 1;
-  const bool inside = m_rect.PtInRect(pt) != 0;
-  const int row = inside ? RowAt(pt) : -1;
-  bool changed;
-  {
-    Lock lock(m_rowsLock);
-    changed = row != m_select;
-    m_select = row;
-  }
-  if (changed) Repaint();
-  if (inside) SendMessageW(NOTIFY_LIST_CONTEXT, static_cast<unsigned long>(row), 0);
+  const int row = SelectAt(pt);
+  if (m_rect.PtInRect(pt)) SendMessageW(NOTIFY_LIST_CONTEXT, static_cast<unsigned long>(row), 0);
   return 1;
 }
 

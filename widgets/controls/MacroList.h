@@ -14,13 +14,15 @@
 
 namespace DUI {
 
-class MacroList : public RowList {
+struct MacroRow {
+  std::string text;
+  int image = 0;  // kept, not drawn
+  long data = 0;
+};
+
+class MacroList : public RowListOf<MacroRow> {
  public:
-  struct Row {
-    std::string text;
-    int image = 0;  // kept, not drawn
-    long data = 0;
-  };
+  using Row = MacroRow;
 
   MacroList(MObject* parent, unsigned id, CRect rect, int visible);
   const char* GetClassNameW() const override { return "MacroList"; }
@@ -29,8 +31,6 @@ class MacroList : public RowList {
   int AddString(const std::string& text, long data, int image) { return InsertString(-1, text, image, data); }
   // -1 (or an empty list) appends; 0..count-1 inserts before that row; else -1, nothing added.
   int InsertString(int index, const std::string& text, int image, long data);
-  int DeleteItem(int index);
-  void DeleteAllItems();
   std::string GetItemText(int index) const;
   int ModifyItemString(int index, const std::string& text);
   long GetItemData(int index) const;
@@ -39,7 +39,6 @@ class MacroList : public RowList {
   int SetCurData(long data);
   int FindString(const std::string& text) const;
   int FindItemData(long data) const;
-  int SwapItem(int a, int b);
   std::vector<Row> GetRows() const;
 
   // Row background strip (frame 0 plain, frame 1 highlighted).
@@ -50,9 +49,6 @@ class MacroList : public RowList {
   CRect EditButtonRect(int i) const;
 
  protected:
-  int Count() const override { return static_cast<int>(m_rows.size()); }
-  std::string RowText(int i) const override { return m_rows[static_cast<size_t>(i)].text; }
-  void SetRowText(int i, const std::string& text) override { m_rows[static_cast<size_t>(i)].text = text; }
   void DrawRow(HDC& dc, int i, CRect r, bool editing) override;
   bool MovesNotify() const override { return true; }
   size_t EditLimit() const override { return 30; }
@@ -65,7 +61,6 @@ class MacroList : public RowList {
   int OnControlRButtonDown(unsigned flags, CPoint pt) override;
   int OnControlRButtonUp(unsigned flags, CPoint pt) override;
 
-  std::vector<Row> m_rows;
   SkinStrip m_editImage;
 };
 

@@ -16,8 +16,6 @@ namespace DUI {
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
-
 bool Held(int vk) { return (Native::GetKeyState(vk) & 0x8000) != 0; }
 
 }  // namespace
@@ -104,6 +102,34 @@ void RowList::RowsRemoved() {
   // The edited row may be gone or another row may sit at its index now: never commit into it.
   HideEdit(1, false);
   RowsChanged();
+}
+
+void RowList::RowInsertedAt(int at) {
+  if (m_select >= at) ++m_select;
+  if (m_hover >= at) ++m_hover;
+  if (m_editRow >= at) ++m_editRow;
+}
+
+int RowList::SelectAt(CPoint pt) {
+  const int row = RowAt(pt);
+  bool changed;
+  {
+    Lock lock(m_rowsLock);
+    changed = row != m_select;
+    m_select = row;
+  }
+  if (changed) Repaint();
+  return row;
+}
+
+int RowList::LoadStrip(SkinStrip& strip, const char* file, int count) {
+  if (!file || !strip.Load(m_manager, file, count)) return 0;
+  Repaint();
+  return 1;
+}
+
+void RowList::DrawRowStrip(HDC& dc, CRect r, bool lit) {
+  if (m_rowStrip.IsValid()) m_rowStrip.DrawGrid(dc, CRect(r.left, r.top, r.right, r.bottom - 1), lit ? 1 : 0, 6);
 }
 
 CRect RowList::LocalRow(int i) const {

@@ -18,6 +18,8 @@
 // the text changed), Esc restores the text and sends nothing; deleting rows cancels it.
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "widgets/controls/CEditWindow.h"
 #include "widgets/controls/SkinStrip.h"
@@ -86,11 +88,22 @@ class RowList : public MPanel {
   virtual int EditInsetLeft() const { return 15; }
   virtual int EditInsetRight() const { return 50; }
 
+  using Lock = std::lock_guard<std::recursive_mutex>;
+
   // After a change of the row count: the scroll model again, the drawn range reset.
   void RowsChanged();
   // Rows went away: hover, selection and the drawn range go back to -1 and an edit is
   // cancelled (its row may be gone or moved).
   void RowsRemoved();
+  // Rows at or after `at` moved down by one: selection, hover and the edited row follow.
+  // Called under the rows' lock.
+  void RowInsertedAt(int at);
+  // Selects the row under a point (-1 outside every row), repainting on a change; the row.
+  int SelectAt(CPoint pt);
+  // Loads an image strip into one of the list's strips; 1 (and a repaint) when it loaded.
+  int LoadStrip(SkinStrip& strip, const char* file, int count);
+  // The row's background: the row strip as a nine-grid, frame 1 when lit.
+  void DrawRowStrip(HDC& dc, CRect r, bool lit);
   int DrawnRowHeight() const;
   CRect LocalRow(int i) const;
   void Repaint() { UpdateControl(1, 0); }
@@ -118,6 +131,70 @@ class RowList : public MPanel {
   std::string m_editOriginal;
   CEditWindow m_edit;
   SkinStrip m_rowStrip;
+};
+
+// A RowList over rows held as values (Row has a `text`, the text the editor renames).
+template <class Row>
+class RowListOf : public RowList {
+ public:
+  using RowList::RowList;
+
+  // 1 when the row existed.
+  int DeleteItem(int index) {
+    {
+      Lock lock(m_rowsLock);
+      if (index < 0 || index >= Count()) return 0;
+      m_rows.erase(m_rows.begin() + index);
+    }
+    RowsRemoved();
+    return 1;
+  }
+
+  void DeleteAllItems() {
+    {
+      Lock lock(m_rowsLock);
+      m_rows.clear();
+    }
+    RowsRemoved();
+    if (m_vbar) m_vbar->SetScrollCurrentPos(0);
+  }
+
+  // 1 when both rows exist and differ; the selection stays where it was.
+  int SwapItem(int a, int b) {
+    Lock lock(m_rowsLock);
+    if (a == b || a < 0 || b < 0 || a >= Count() || b >= Count()) return 0;
+    std::swap(m_rows[static_cast<size_t>(a)], m_rows[static_cast<size_t>(b)]);
+    return 1;
+  }
+
+ protected:
+  int Count() const override { return static_cast<int>(m_rows.size()); }
+  std::string RowText(int i) const override { return m_rows[static_cast<size_t>(i)].text; }
+  void SetRowText(int i, const std::string& text) override { m_rows[static_cast<size_t>(i)].text = text; }
+
+  // -1 or an empty list appends; else the row goes before index 0..count-1 (0..count when
+  // `endIndex`); another index adds nothing and gives -1. Returns the new row's index. The
+  // caller calls RowsChanged.
+  int InsertRow(int index, Row row, bool endIndex) {
+    Lock lock(m_rowsLock);
+    const int count = Count();
+    int at = index;
+    if (index == -1 || count == 0)
+      at = count;
+    else if (index < -1 || index > (endIndex ? count : count - 1))
+      return -1;
+    m_rows.insert(m_rows.begin() + at, std::move(row));
+    RowInsertedAt(at);
+    return at;
+  }
+
+  // A copy that stays valid whatever happens to the list afterwards.
+  std::vector<Row> CopyRows() const {
+    Lock lock(m_rowsLock);
+    return m_rows;
+  }
+
+  std::vector<Row> m_rows;
 };
 
 }  // namespace DUI
