@@ -189,12 +189,18 @@ expect_setting dpi_count 4  # the description's dpi_info (data/device/vela.xml)
 
 # The mouse changes level by itself (level 3 of 4): card, slider and tip follow.
 echo "dpi vela-wired 0x24" >&4
+# The tip hides itself after two seconds: look for it first, before the slower checks.
+tip=""
+for _ in $(seq 30); do
+  tip=$(xdotool search --onlyvisible --name DPIMsgDlg 2>/dev/null | head -1)
+  [ -n "$tip" ] && break
+  sleep 0.05
+done
+[ -n "$tip" ]; check "the DPI tip shows" $?
 expect_setting dpi_index 2
 sleep 0.5
 shot 10-mouse-level
 near_accent 10-mouse-level $(at 477 230); check "level 3 outlined after the mouse's change" $?
-tip=$(xdotool search --onlyvisible --name DPIMsgDlg 2>/dev/null | head -1)
-[ -n "$tip" ]; check "the DPI tip shows" $?
 echo "dump" >&4
 sleep 0.5
 grep -q "^dump vela-wired" "$log" 2>/dev/null || grep -q "dump vela-wired" "$log"; check "dump of the emulated mouse" $?
