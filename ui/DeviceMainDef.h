@@ -135,6 +135,10 @@ struct UiState {
   int currentType = 0;     // the model the worker made current, as last posted
   int profile = 1;
   bool hasLighting = true;
+  // The current model's buttons ("key_value" of each) and its light_info, as its
+  // description gave them: what a profile file may set.
+  std::vector<int> buttonKeys;
+  std::optional<LightInfo> lightInfo;
   bool pagesShown = false;  // the device pages of an online mouse are shown
   bool appSettingsShown = false;
   int stateText = 50;       // the text number shown by the state text

@@ -140,6 +140,8 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   // The profile selector (45) and the profile dialog's report (1705): DeviceMainProfile.cpp.
   void OpenProfileDialog();
   void OnProfileChosen(DUI::WPARAM kind, int profile);
+  void ExportProfile(int profile);
+  void ImportProfile(int profile);
   std::string NoAccessExplanation();
   Page* FindPage(const char* name);
   PagePlace* FindPlace(const char* name);

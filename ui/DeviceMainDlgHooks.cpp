@@ -202,9 +202,13 @@ void DeviceMainDlg::ShowLink(bool online) {
 }
 
 void DeviceMainDlg::ShowProfile(int profile) {
-  Post([this, profile] {
+  // The stored name as the label shows it (a default name in the interface language); read
+  // here, on the thread that changed it, so the label never shows another model's name.
+  const std::string stored = db_.GetProfileName(profile);
+  Post([this, profile, stored] {
     def_.ui.profile = profile;
-    if (def_.ui.w.profile) def_.ui.w.profile->SetTitle(Text(61) + " " + std::to_string(profile));
+    if (def_.ui.w.profile)
+      def_.ui.w.profile->SetTitle(ProfileLabel(stored, profile));
   });
 }
 

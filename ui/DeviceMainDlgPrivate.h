@@ -21,6 +21,10 @@ inline constexpr DUI::UINT kLanguageChanged = 2022;
 
 inline std::string Text(int number) { return GetLanguageText(number); }
 
+// The profile label: the stored name as shown in the interface language, or "<text 61> n"
+// while no name can be read (no database open yet).
+std::string ProfileLabel(const std::string& stored, int profile);
+
 template <class T>
 T* As(DUI::MControl* c) {
   return dynamic_cast<T*>(c);

@@ -121,6 +121,11 @@ void DeviceMainDlg::ApplyModelView(const ModelView& view) {
     // A hidden light tab moves the selection; the view follows.
   }
   if (view.description.custom) customFlags_ = *view.description.custom;
+  // Each model's own: no mouse_key means no buttons, no light_info every lighting mode.
+  ui.buttonKeys.clear();
+  if (view.description.buttons)
+    for (const ButtonEntry& b : *view.description.buttons) ui.buttonKeys.push_back(b.key_value);
+  ui.lightInfo = view.description.light_info;
   for (PagePlace& place : ui.pages)
     if (place.page) place.page->ApplyDescription(view.description);
   UISize(GetClientRectCached());

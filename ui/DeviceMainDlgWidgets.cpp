@@ -297,7 +297,7 @@ void DeviceMainDlg::ApplyTexts() {
     w.cards->SetNoAccessText(Text(710));
   }
   if (w.state) w.state->SetTitle(Text(def_.ui.stateText));
-  if (w.profile) w.profile->SetTitle(Text(61) + " " + std::to_string(def_.ui.profile));
+  if (w.profile) w.profile->SetTitle(ProfileLabel(db_.GetProfileName(def_.ui.profile), def_.ui.profile));
   if (w.version && def_.ui.hasSoftware) {
     char line[256];
     std::snprintf(line, sizeof line, "%s: v%s", Text(17).c_str(), def_.ui.software.version.c_str());

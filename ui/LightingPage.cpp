@@ -231,14 +231,18 @@ void LightingPage::ApplyDescription(const MainWindowDescription& description) {
   }
 }
 
-MouseInfo LightingPage::SeedInfo() const {
+MouseInfo LightSeedInfo(const std::optional<LightInfo>& light_info) {
   // Without a light_info every mode is offered (the description's flags are on until it
   // says otherwise).
   MouseInfo info;
   info.has_light_info = true;
-  info.default_light = m_haveLightInfo ? m_lightInfo.default_light : 0;
-  for (int i = 0; i < 6; ++i) info.light_enable[i] = m_haveLightInfo ? m_lightInfo.enabled[i].value_or(true) : true;
+  info.default_light = light_info ? light_info->default_light : 0;
+  for (int i = 0; i < 6; ++i) info.light_enable[i] = light_info ? light_info->enabled[i].value_or(true) : true;
   return info;
+}
+
+MouseInfo LightingPage::SeedInfo() const {
+  return LightSeedInfo(m_haveLightInfo ? std::optional<LightInfo>(m_lightInfo) : std::nullopt);
 }
 
 int LightingPage::Profile() const { return m_context.session ? m_context.session->CurrentProfile() : 1; }

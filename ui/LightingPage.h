@@ -38,6 +38,10 @@ inline constexpr int kLightHasSpeed = 0x2;
 inline constexpr int kLightHasPaletteColour = 0x10;
 inline constexpr int kLightHasSevenColours = 0x800;
 
+// The lighting rows a profile is seeded with for a description's light_info (every mode
+// offered when there is none).
+MouseInfo LightSeedInfo(const std::optional<LightInfo>& light_info);
+
 class LightingPage : public Page {
  public:
   // Control ids.
