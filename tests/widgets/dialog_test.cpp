@@ -140,6 +140,79 @@ TEST_F(DialogTest, MenuClickPostsTheCommandAndClosesAnOutsidePressOnlyCloses) {
   EXPECT_FALSE(Native::IsWindow(m2)) << "an outside press closes the menu";
 }
 
+TEST_F(DialogTest, MenuKeysMoveTheHoverItemChooseItAndClose) {
+  TestDialog& owner = MakeDialog(400, 300);
+  constexpr UINT kNotify = WM_USER + 709;
+  constexpr int kUp = 82, kDown = 81, kEnter = 40, kEsc = 41;
+  // Copy, a separator, Paste, a disabled Cut, Delete; rows from y 206 (margin 6).
+  const struct {
+    const char* name;
+    std::vector<int> keys;
+    bool mouseOverPaste;
+    long chosen;  // the item posted, 0: none
+  } cases[] = {
+      {"Down, Enter: the first item", {kDown, kEnter}, false, 41},
+      {"the separator is passed over", {kDown, kDown, kEnter}, false, 43},
+      {"so is a disabled item", {kDown, kDown, kDown, kEnter}, false, 45},
+      {"Up from nothing: the last item", {kUp, kEnter}, false, 45},
+      {"Down from the last wraps to the first", {kUp, kDown, kEnter}, false, 41},
+      {"Up from the first wraps to the last", {kDown, kUp, kEnter}, false, 45},
+      {"the keys go on from the pointer's item", {kDown, kEnter}, true, 45},
+      {"Enter with nothing under the hover does nothing; Esc closes", {kEnter, kEsc}, false, 0},
+      {"Esc closes without a command", {kDown, kEsc}, false, 0},
+  };
+  for (const auto& c : cases) {
+    auto menu = std::make_unique<MenuWnd>(&owner);
+    ASSERT_EQ(menu->Create(owner.GetSafeHwnd(), CPoint(200, 200), kNotify, 150), 1);
+    menu->AddMenu("Copy", 41);
+    menu->AddSeparator(42);
+    menu->AddMenu("Paste", 43);
+    menu->AddMenu("Cut", 44);
+    menu->AddMenu("Delete", 45);
+    menu->GetControl(44)->SetEnabled(0);
+    menu->SetMenuPoint();
+    const HWND m = menu->GetSafeHwnd();
+    std::vector<MSG> posted;
+    auto pump = [&] {
+      MSG msg;
+      while (Native::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == kNotify) posted.push_back(msg);
+        Native::DispatchMessage(&msg);
+      }
+    };
+    pump();
+    if (c.mouseOverPaste) {
+      const CRect paste = menu->GetControl(43)->GetRect();
+      Headless::MouseMove(CPoint(200 + paste.CenterPoint().x, 200 + paste.CenterPoint().y));
+      pump();
+    }
+    bool enterLeftItOpen = true;
+    for (int key : c.keys) {
+      if (key == kEsc) enterLeftItOpen = Native::IsWindow(m);
+      Headless::KeyPress(key);
+      pump();
+      if (key == kDown || key == kUp) {
+        // Exactly one item is drawn as the hover item.
+        int hot = 0;
+        for (unsigned id : {41u, 43u, 44u, 45u})
+          if (auto* item = dynamic_cast<MenuItem*>(menu->GetControl(id))) hot += item->IsHot();
+        EXPECT_EQ(hot, 1) << c.name;
+      }
+    }
+    EXPECT_FALSE(Native::IsWindow(m)) << c.name << ": the menu closed";
+    EXPECT_TRUE(enterLeftItOpen) << c.name;
+    if (c.chosen == 0) {
+      EXPECT_TRUE(posted.empty()) << c.name;
+    } else {
+      ASSERT_EQ(posted.size(), 1u) << c.name;
+      EXPECT_EQ(posted[0].hwnd, owner.GetSafeHwnd()) << c.name;
+      EXPECT_EQ(posted[0].lParam, c.chosen) << c.name;
+    }
+    if (Native::IsWindow(m)) Native::DestroyWindow(m);
+    pump();
+  }
+}
+
 TEST_F(DialogTest, BalloonPlacementsAndOwnership) {
   // (point, text width, line height, lines, mode) -> window rectangle.
   const struct {

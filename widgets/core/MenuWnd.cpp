@@ -1,5 +1,6 @@
 #include "widgets/core/MenuWnd.h"
 
+#include "platform/gui/Keys.h"
 #include "widgets/core/ControlFactory.h"
 #include "widgets/core/MRender.h"
 #include "widgets/core/Manager.h"
@@ -39,6 +40,12 @@ int MenuItem::OnControlMouseMove(unsigned, CPoint pt) {
     UpdateControl(1, 0);
   }
   return hot;
+}
+
+void MenuItem::SetHot(int hot) {
+  if (hot == m_hot) return;
+  m_hot = hot;
+  UpdateControl(1, 0);
 }
 
 int MenuItem::OnControlLButtonDown(unsigned, CPoint) { return 1; }
@@ -128,6 +135,49 @@ long MenuWnd::OnMessage(unsigned id, unsigned code, unsigned long wParam, long) 
   if (m_notifyOwner) Native::PostMessage(m_notifyOwner, m_notify, wParam, static_cast<LPARAM>(id));
   if (code == NOTIFY_CLICK) CloseWindow();
   return 1;
+}
+
+std::vector<MenuItem*> MenuWnd::Choosable() const {
+  std::vector<MenuItem*> items;
+  for (MControl* c : m_pm.GetControls()) {
+    auto* item = dynamic_cast<MenuItem*>(c);
+    if (item && item->IsVisible() && item->IsEnabled() && !item->IsSeparator()) items.push_back(item);
+  }
+  return items;
+}
+
+void MenuWnd::MoveHover(int step) {
+  const std::vector<MenuItem*> items = Choosable();
+  if (items.empty()) return;
+  const int n = static_cast<int>(items.size());
+  int at = -1;
+  for (int i = 0; i < n; ++i)
+    if (items[static_cast<size_t>(i)]->IsHot()) at = i;
+  const int next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
+  // One hover item, whether the pointer or the keys put it there.
+  for (MControl* c : m_pm.GetControls())
+    if (auto* item = dynamic_cast<MenuItem*>(c)) item->SetHot(item == items[static_cast<size_t>(next)] ? 1 : 0);
+}
+
+void MenuWnd::Choose(MenuItem* item) {
+  // As the item's click does: the menu hears it as that item's notification.
+  OnMessage(item->GetControlID(), NOTIFY_CLICK, 0, 0);
+}
+
+int MenuWnd::OnKeyDown(UINT key, UINT, UINT) {
+  switch (key) {
+    case VK_UP: MoveHover(-1); return 1;
+    case VK_DOWN: MoveHover(1); return 1;
+    case VK_RETURN:
+      for (MenuItem* item : Choosable())
+        if (item->IsHot()) {
+          Choose(item);
+          return 1;
+        }
+      return 1;
+    case VK_ESCAPE: CloseWindow(); return 1;
+    default: return 0;
+  }
 }
 
 }  // namespace DUI

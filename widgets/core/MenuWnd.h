@@ -2,7 +2,12 @@
 // The owner-drawn context menu and its items. A click on an item posts the menu's notify
 // message to the owner window (wParam: the item's notification wParam, lParam: the item id)
 // and closes the menu; losing activation closes it without a message.
+//
+// Keys: Up and Down move the hover item over the enabled items (wrapping, separators passed
+// over; from the pointer's item when there is one), Enter chooses it as a click would, Esc
+// closes without a message.
 #include <string>
+#include <vector>
 
 #include "widgets/core/MControlFont.h"
 #include "widgets/core/MPopupWnd.h"
@@ -24,6 +29,7 @@ class MenuItem : public MControlFont {
   bool GetCheck() const { return m_check; }
   void SetPopupMenu(MenuWnd* menu) { m_popup = menu; }
   int IsHot() const { return m_hot; }
+  void SetHot(int hot);
 
  protected:
   void DrawControl(HDC& dc, CRect clip) override;
@@ -60,8 +66,13 @@ class MenuWnd : public MPopupWnd {
 
   int OnCreate(CREATESTRUCT* cs) override;
   long OnMessage(unsigned id, unsigned code, unsigned long wParam, long lParam) override;
+  int OnKeyDown(UINT key, UINT repeat, UINT flags) override;
 
  private:
+  std::vector<MenuItem*> Choosable() const;
+  void MoveHover(int step);
+  void Choose(MenuItem* item);
+
   std::string m_fontFace = "Arial";
   int m_fontSize = 14;
   int m_fontStyle = 0;
