@@ -110,7 +110,7 @@ TEST_F(MainWindowCards, AModelSwitchDuringAReadBackWritesNothingIntoTheOtherMode
   emu_->SetSettings(vela, settings);
   const std::vector<std::string> velaLevels = {"3700", "4100", "4300", "4700", "5300", "5900"};
   emu::Faults slow;
-  slow.reply_delay_ms = 40;
+  slow.reply_delay_ms = 150;
   emu_->SetFaults(vela, slow);
   StartWindow();
   ASSERT_TRUE(PumpUntil([&] { return View().w.cards->GetCardRects().size() == 2 && emu_->WrittenReports(vela).size() >= 2; }));

@@ -215,6 +215,16 @@ TEST_F(ProfileExchange, RefusedImportsSayWhyAndStoreNothing) {
   Write("broken.xml", "<profile><profileinfo>");
   Write("zero.xml", ProfileFile("0"));
   Write("foreign key.xml", ProfileFile("3", "40"));
+  Write("Fine.xml", ProfileFile("3"));
+  // A database that refuses the rename, the import's first write.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other,
+                         "CREATE TRIGGER no_rename BEFORE UPDATE OF name ON t_profile_data "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
   const std::vector<std::string> before = Dump(DbPath());
   const std::string label = Label();
   const struct {
@@ -226,6 +236,7 @@ TEST_F(ProfileExchange, RefusedImportsSayWhyAndStoreNothing) {
                    "imported."},
       {"foreign key.xml", "The file holds a value this mouse cannot use (keyitems/item[1] key_code=\"40\"); "
                           "nothing was imported."},
+      {"Fine.xml", "The settings could not be stored; nothing was imported."},
   };
   for (const auto& c : cases) {
     const size_t writes = emu_->WrittenReports(unit_).size();
