@@ -96,7 +96,10 @@ class MouseSession {
   void SendAllSettings();
   // Command 18: the model's DPI defaults into the profile, then levels and colours.
   void ResetDpi();
-  // Command 20.
+  // Command 20: the factory reset. Only when the mouse acknowledged it are the stored
+  // profiles reset (as one transaction), and then the mouse is read back in full, so that
+  // the store holds what the mouse has. Not acknowledged: nothing stored changes,
+  // OnSendFailure and OnResetFailed.
   void ResetMouse();
   [[nodiscard]] bool ReadMouseSettings(ReadMode mode);
   // Only the device-information query, once: the sensor, its DPI range, the report-rate
@@ -129,6 +132,9 @@ class MouseSession {
   [[nodiscard]] bool ReadSettings(const char* what, std::initializer_list<std::pair<std::string, int*>> wanted);
   bool StoreRead(StoreResult result);
   void RefreshDevicePages(bool withFirmwareLine);
+  // The stored half of the factory reset; false at the first step that failed.
+  [[nodiscard]] bool ResetStoredSettings(const MouseInfo& defaults, bool lighting);
+  void ResetLighting();
   // Keeps a device-information reply in the state; gives the current device type.
   int KeepDeviceInfo(const DeviceInfoReply& info);
   [[nodiscard]] bool LoadActiveProfile();

@@ -31,6 +31,9 @@ class DeviceUiHooks {
   // An exchange failed or the read-back found the link down. `connectionMode` is the device
   // manager's GetConnectionMode at that moment; the window reacts only for 1 (wireless).
   virtual void OnSendFailure(int connectionMode) = 0;
+  // The mouse did not acknowledge a factory reset (command 20): neither it nor the store
+  // changed. The window says the defaults could not be restored.
+  virtual void OnResetFailed() = 0;
   virtual void ShowDpiTip(int dpi) = 0;
   virtual void DismissPopups() = 0;
   // The mouse changed its DPI by itself: new level count for the selector, and the new

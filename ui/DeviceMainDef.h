@@ -47,6 +47,16 @@ inline constexpr unsigned kPreviousCard = 60, kNextCard = 61;
 inline constexpr unsigned kReturn = 273;  // the settings page's way back
 }  // namespace frame
 
+// Controls of the settings pages that the main window handles, whichever page shows them:
+// they act on the worker's mouse and the update service.
+inline constexpr unsigned kFirmwareCheckButton = 248;
+inline constexpr unsigned kDeviceRestoreDefaults = 250;
+inline constexpr unsigned kSoftwareCheckButton = 276;
+inline constexpr unsigned kAppRestoreDefaults = 277;
+
+namespace frame {
+}  // namespace frame
+
 // Tab items in strip order: item id, text, icon, container.
 struct TabItem {
   unsigned item;

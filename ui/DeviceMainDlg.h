@@ -87,6 +87,7 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   void ShowBattery(int level, int charging) override;
   void ShowReceiverVersion(const std::string& version) override;
   void OnSendFailure(int connectionMode) override;
+  void OnResetFailed() override;
   void ShowDpiTip(int dpi) override;
   void DismissPopups() override;
   void ShowDpiLevelCount(int count) override;
@@ -134,6 +135,8 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   void EnterSelectedCard();
   void ShowAppSettings(bool show);
   void CloseRequested();
+  // The frame's 46 and the settings pages' 250 and 277: ask, then reset the mouse (command 20).
+  void RestoreDefaults();
   void OpenAddress(const std::string& address);
   void OpenMouseSettings();
   void ShowNotice(int titleText, const std::string& message);

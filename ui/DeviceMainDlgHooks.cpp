@@ -10,6 +10,7 @@
 #include "store/Profiles.h"
 #include "ui/DeviceMainDlgPrivate.h"
 #include "ui/Popups.h"
+#include "ui/dialogs/MessageBox.h"
 #include "widgets/controls/DeviceList.h"
 #include "widgets/controls/MButton.h"
 #include "widgets/controls/MText.h"
@@ -160,6 +161,10 @@ void DeviceMainDlg::OnSendFailure(int connectionMode) {
     if (cards) cards->SetDeviceState(type, wireless ? 1 : 0, 1);
     ShowDevicePages(true);
   });
+}
+
+void DeviceMainDlg::OnResetFailed() {
+  Post([this] { ShowMessageBox(GetSafeHwnd(), Text(57), Text(576), kMessageBoxOneButton); });
 }
 
 void DeviceMainDlg::ShowDpiTip(int dpi) {

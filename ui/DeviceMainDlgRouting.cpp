@@ -129,7 +129,10 @@ long DeviceMainDlg::OnMessage(unsigned id, unsigned code, unsigned long wParam, 
     case 149: OpenMouseSettings(); break;
     case 276: worker_.QueueCommand(command::kCheckSoftware); break;
     case frame::kProfile: OpenProfileDialog(); break;
-    default: break;  // 46 belongs to the settings page
+    case frame::kRestoreDefaults:
+    case kDeviceRestoreDefaults:
+    case kAppRestoreDefaults: RestoreDefaults(); break;
+    default: break;
   }
   return 1;
 }
@@ -185,6 +188,20 @@ LRESULT DeviceMainDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 int DeviceMainDlg::OnClose() { return 0; }
+
+void DeviceMainDlg::RestoreDefaults() {
+  if (!def_.ui.pagesShown) {
+    ShowMessageBox(GetSafeHwnd(), Text(57), Text(576), kMessageBoxOneButton);
+    return;
+  }
+  // Only the first button confirms: the second, Esc, the window manager's close and the
+  // pop-up dismissal all leave the mouse and the store alone.
+  if (ShowMessageBox(GetSafeHwnd(), Text(571), Text(570), kMessageBoxTwoButtons) != 1) return;
+  // The worker forgets which models it has read, so the read-back after the reset reads
+  // this one again; a mouse gone meanwhile makes the reset fail and say so.
+  worker_.QueueCommand(command::kResetMouse);
+  ShowSaveWaitOnUi();
+}
 
 void DeviceMainDlg::CloseRequested() {
   const SettingsValue mode = ReadSetting("exit_mode");

@@ -67,9 +67,10 @@ std::unique_ptr<Page> CreateRegisteredPage(const std::string& name) {
 }
 
 Route RouteControl(int id) {
-  // The frame's own widgets, the control-panel link of the DPI page, the software check of
-  // the settings page and its three web links.
-  if (InRange(id, 30, 61) || id == 149 || id == 276 || InRange(id, 289, 291))
+  // The frame's own widgets, the control-panel link of the DPI page, the settings pages'
+  // restore-defaults buttons (250, 277) and the software check (276), which act on the
+  // worker's mouse and the update service, and the three web links.
+  if (InRange(id, 30, 61) || id == 149 || id == 250 || id == 276 || id == 277 || InRange(id, 289, 291))
     return {Route::Kind::Frame, nullptr};
   if (InRange(id, 94, 97) || InRange(id, 218, 224)) return {Route::Kind::Accepted, nullptr};
   for (const auto& slot : PageSlots())

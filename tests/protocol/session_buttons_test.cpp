@@ -2,11 +2,13 @@
 // emulated mouse and a real database.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "device/MouseSession.h"
 #include "store/Records.h"
+#include "tests/store/StoreTestSupport.h"
 #include "tests/support/device/SessionRig.h"
 
 namespace tavrick {
@@ -211,34 +213,60 @@ TEST_F(SessionButtons, UnknownLightModeIsNotSent) {
   EXPECT_EQ(Mouse().lighting, before);
 }
 
+// Every table of the store's file, row by row, as text.
+std::string DumpTables(const std::string& path) {
+  std::string dump;
+  for (const auto& table : test::Query(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+    dump += "[" + table.at(0) + "]\n";
+    for (const auto& row : test::Query(path, "SELECT * FROM \"" + table.at(0) + "\"")) {
+      for (const auto& cell : row) dump += cell + "|";
+      dump += "\n";
+    }
+  }
+  return dump;
+}
+
+// Working on profile 2, with a button assigned in profiles 1 and 2 and a changed DPI value.
+void Customise(SessionRig& rig) {
+  rig.session->SetCurrentProfile(2);
+  EXPECT_TRUE(rig.db.ActivateProfile(2));
+  rig.Set("dpi_group0_value", "5000");
+  for (int p = 1; p <= 2; ++p) {
+    KeyAssignment row;
+    row.profile = p;
+    row.key_code = 1;
+    row.macro_type = 9;
+    row.macro_value = 1;
+    EXPECT_GT(rig.db.SaveKeyAssignment(row), 0);
+  }
+}
+
 TEST(SessionReset, ResetMouse) {
-  struct Case { const char* name; bool lighting; bool mouseKeepsItsMode; Bytes codes; int mode; };
+  struct Case { const char* name; bool lighting; bool mouseKeepsItsMode; Bytes codes; };
+  // The reset, the light controls of models with lighting, then the full read-back.
+  const Bytes readBack = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17};
+  auto then = [&](Bytes codes) {
+    codes.insert(codes.end(), readBack.begin(), readBack.end());
+    return codes;
+  };
   const Case cases[] = {
-      {"lighting, mouse goes to mode 4", true, false, {0x0F, 0x0E, 0x15}, 4},
-      {"lighting, mouse stays in mode 2", true, true, {0x0F, 0x0E, 0x15, 0x0E}, 4},
-      {"no lighting", false, false, {0x0F}, 1},  // the seeded default stays
+      {"lighting, mouse goes to mode 4", true, false, then({0x0F, 0x0E, 0x15})},
+      {"lighting, mouse stays in mode 2", true, true, then({0x0F, 0x0E, 0x15, 0x0E})},
+      {"no lighting", false, false, then({0x0F})},
   };
   for (const auto& c : cases) {
     SessionRig rig;
     const int unit = rig.Plug(emu::VelaWired());
     rig.session->SetModel(test::kVelaType, c.lighting, test::RigMouseInfo());
+    // Read once already: the reset reads the mouse again all the same.
+    ASSERT_TRUE(rig.session->ReadMouseSettings(ReadMode::Full)) << c.name;
     emu::Faults f;
     f.ignore_light_control = c.mouseKeepsItsMode;
     if (c.mouseKeepsItsMode) f.reset_light_mode = 2;
     rig.emu->SetFaults(unit, f);
-    // Working on profile 2, with a button assigned in profiles 1 and 2.
-    rig.session->SetCurrentProfile(2);
-    EXPECT_TRUE(rig.db.ActivateProfile(2));
-    rig.Set("dpi_group0_value", "5000");
-    for (int p = 1; p <= 2; ++p) {
-      KeyAssignment row;
-      row.profile = p;
-      row.key_code = 1;
-      row.macro_type = 9;
-      row.macro_value = 1;
-      EXPECT_GT(rig.db.SaveKeyAssignment(row), 0);
-    }
+    Customise(rig);
     rig.ForgetWritten(unit);
+    rig.hooks.Clear();
     rig.session->ResetMouse();
 
     EXPECT_EQ(Codes(rig.Written(unit)), c.codes) << c.name;
@@ -250,10 +278,54 @@ TEST(SessionReset, ResetMouse) {
     std::string v;
     EXPECT_TRUE(rig.db.GetConfigValue(2, "dpi_group0_value", v));
     EXPECT_EQ(v, "400") << c.name;
-    EXPECT_EQ(rig.db.GetActiveLightMode(1), c.mode) << c.name;
-    Calls expected = {"profile 2", "profile 1", "page keys", "page macros", "page dpi"};
+    // The store holds the lighting mode the mouse reports after the reset.
+    EXPECT_EQ(rig.db.GetActiveLightMode(1), c.mouseKeepsItsMode ? 2 : 4) << c.name;
+    EXPECT_EQ(rig.hooks.Count("reset failed"), 0) << c.name;
+    EXPECT_EQ(rig.hooks.Count("failure 0"), 0) << c.name;
+    const Calls calls = rig.hooks.Calls();
+    ASSERT_GE(calls.size(), 5u) << c.name;
+    Calls expected = {"profile 1", "page keys", "page macros", "page dpi"};
     if (c.lighting) expected.push_back("page light");
-    EXPECT_EQ(rig.hooks.Calls(), expected) << c.name;
+    EXPECT_EQ(Calls(calls.begin(), calls.begin() + static_cast<long>(expected.size())), expected) << c.name;
+    // The pages show what the read-back stored.
+    EXPECT_EQ(calls.back(), "page firmware") << c.name;
+  }
+}
+
+// A reset the mouse did not acknowledge leaves the store as it was, byte for byte, and
+// says so; a later read-back still reads the mouse in full.
+TEST(SessionReset, UnacknowledgedResetChangesNothingStored) {
+  struct Case { const char* name; std::function<void(SessionRig&, int)> fault; bool stillThere; };
+  const Case cases[] = {
+      {"no answer", [](SessionRig& rig, int unit) { emu::Faults f; f.silent = true; rig.emu->SetFaults(unit, f); }, true},
+      {"refused (status 1)", [](SessionRig& rig, int unit) { emu::Faults f; f.busy_replies = 60; rig.emu->SetFaults(unit, f); }, true},
+      {"unplugged after queuing", [](SessionRig& rig, int unit) { rig.emu->Unplug(unit); }, false},
+      {"write fails", [](SessionRig& rig, int unit) { emu::Faults f; f.fail_writes = 1; rig.emu->SetFaults(unit, f); }, true},
+  };
+  for (const auto& c : cases) {
+    SessionRig rig;
+    const int unit = rig.Plug(emu::VelaWired());
+    ASSERT_TRUE(rig.session->ReadMouseSettings(ReadMode::Full)) << c.name;
+    Customise(rig);
+    const std::string before = DumpTables(rig.db.Path());
+    ASSERT_NE(before.find("5000"), std::string::npos) << c.name;
+    c.fault(rig, unit);
+    rig.hooks.Clear();
+    rig.ForgetWritten(unit);
+    rig.session->ResetMouse();
+
+    EXPECT_EQ(DumpTables(rig.db.Path()), before) << c.name;
+    EXPECT_EQ(rig.session->CurrentProfile(), 2) << c.name;
+    EXPECT_EQ(rig.hooks.Calls(), (Calls{"failure 0", "reset failed"})) << c.name;
+    EXPECT_LE(rig.Written(unit).size(), 1u) << c.name;  // the reset frame, nothing after it
+
+    // The mouse answers again: the next read-back reads its settings, not only its state.
+    if (c.stillThere) {
+      rig.emu->SetFaults(unit, emu::Faults{});
+      rig.ForgetWritten(unit);
+      ASSERT_TRUE(rig.session->ReadMouseSettings(ReadMode::Full)) << c.name;
+      EXPECT_EQ(Codes(rig.Written(unit)).size(), 8u) << c.name;
+    }
   }
 }
 

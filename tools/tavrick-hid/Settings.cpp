@@ -42,6 +42,10 @@ class ConsoleHooks : public DeviceUiHooks {
     ++failures;
     std::printf("failure: the mouse did not accept a report (connection mode %d)\n", mode);
   }
+  void OnResetFailed() override {
+    ++failures;
+    std::printf("failure: the mouse did not take the factory reset; nothing stored changed\n");
+  }
   void ShowDpiTip(int dpi) override { Say("DPI %d", dpi); }
   void DismissPopups() override {}
   void ShowDpiLevelCount(int count) override { Say("DPI levels %d", count); }

@@ -40,6 +40,7 @@ class RecordingUiHooks : public DeviceUiHooks {
   }
   void ShowReceiverVersion(const std::string& version) override { Add("version " + version); }
   void OnSendFailure(int mode) override { Add("failure " + std::to_string(mode)); }
+  void OnResetFailed() override { Add("reset failed"); }
   void ShowDpiTip(int dpi) override { Add("tip " + std::to_string(dpi)); }
   void DismissPopups() override { Add("dismiss"); }
   void ShowDpiLevelCount(int count) override { Add("count " + std::to_string(count)); }
