@@ -55,12 +55,18 @@ void DeviceMainDlg::OnProfileChosen(WPARAM kind, int profile) {
   worker_.QueueCommand(command::kProfileChanged);
 }
 
+// The file dialog runs a loop of its own, in which the worker may make another model current
+// (a hot-plug, a card entered): a file is read into, or written from, only the store it was
+// chosen for, held while it is.
 void DeviceMainDlg::ExportProfile(int profile) {
   // The file is named as the label shows the profile; everything in it is that profile's.
+  const std::string store = db_.Path();
   const std::string shown = ShownProfileName(db_.GetProfileName(profile));
   const bool lighting = def_.ui.hasLighting;
   const std::string text_profile = GetLanguageText(61);
   ExportThroughDialog(GetSafeHwnd(), kExportFilter, shown + ".xml", [&](const std::string& path) {
+    const auto hold = db_.Hold();
+    if (!db_.IsOpenForDevice() || db_.Path() != store) return false;
     return ExportProfileFile(db_, profile, text_profile, lighting, path);
   });
 }
@@ -76,8 +82,16 @@ void DeviceMainDlg::ImportProfile(int profile) {
   target.settings.deviceType = def_.ui.currentType;
   const MouseInfo seed = LightSeedInfo(def_.ui.lightInfo);
   if (target.lighting) target.lighting_seed = &seed;
-  const std::optional<ImportResult> result = ImportThroughDialog(
-      GetSafeHwnd(), kImportFilter, [&](const std::string& path) { return ImportProfileFile(db_, path, target); });
+  const std::string store = db_.Path();
+  const std::optional<ImportResult> result = ImportThroughDialog(GetSafeHwnd(), kImportFilter, [&](const std::string& path) {
+    const auto hold = db_.Hold();
+    if (!db_.IsOpenForDevice() || db_.Path() != store) {
+      ImportResult other;
+      other.reason = ImportFailure::kDatabase;
+      return other;
+    }
+    return ImportProfileFile(db_, path, target);
+  });
   if (!result || !result->ok) return;
   // The name changed whichever profile it was; only the current one is on the mouse.
   ShowProfile(def_.ui.profile);

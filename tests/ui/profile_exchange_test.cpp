@@ -97,6 +97,7 @@ class ProfileExchange : public MainWindowRig {
   // What one run of the file dialog saw and what came after it.
   struct Seen {
     bool fileDialog = false;
+    bool dismissed = false;
     std::string suggested;  // the name field as the dialog opened
     bool box = false;
     std::string boxTitle, boxText;
@@ -126,8 +127,16 @@ class ProfileExchange : public MainWindowRig {
     });
   }
   // Answers the file dialog that opens next: the name typed, then Enter; an empty name is Esc.
-  static void Answer(Seen& seen, const std::string& name) {
-    WhenOpen(LumetFileDlg::kWindowTitle, [&seen, name](DUI::HWND h) {
+  // meanwhile runs while the dialog is open, before the answer.
+  static void Answer(Seen& seen, const std::string& name, std::function<void()> meanwhile = {}) {
+    WhenOpen(LumetFileDlg::kWindowTitle, [&seen, name, meanwhile](DUI::HWND h) {
+      if (meanwhile) {
+        meanwhile();
+        if (!Native::IsWindow(h)) {
+          seen.dismissed = true;  // what happened meanwhile closed the dialog
+          return;
+        }
+      }
       Headless::Pump();
       seen.fileDialog = true;
       auto* field = dynamic_cast<DUI::MEdit*>(DialogOf(h)->GetControl(LumetFileDlg::kNameId));
@@ -142,9 +151,9 @@ class ProfileExchange : public MainWindowRig {
     });
   }
   // The profile dialog's report (1705) as the main window receives it after the dialog's loop.
-  Seen Exchange(int kind, int profile, const std::string& name) {
+  Seen Exchange(int kind, int profile, const std::string& name, std::function<void()> meanwhile = {}) {
     Seen seen;
-    Answer(seen, name);
+    Answer(seen, name, std::move(meanwhile));
     Native::PostMessage(window_->GetSafeHwnd(), kProfileDialogMessage, kind, profile);
     Headless::Pump();
     Headless::Pump();  // a watcher left over once nothing was open
@@ -280,6 +289,28 @@ TEST_F(ProfileExchange, ImportIntoAnotherProfileStaysOffTheMouse) {
   EXPECT_EQ(Db().GetActiveProfile(), 1);
   EXPECT_EQ(Label(), label);
   EXPECT_EQ(emu_->WrittenReports(unit_).size(), writes);
+}
+
+TEST_F(ProfileExchange, AModelSwitchWhileTheDialogIsOpenTouchesNeitherStore) {
+  // The Vela goes away while the file is being chosen and the Kestrel becomes current: the
+  // chooser is dismissed with the other pop-ups, or the import is refused; either way the
+  // file for the Vela's profile 1 is written into neither store.
+  emu_->Plug(emu::KestrelWired());
+  Settle();
+  Write("Gaming.xml", ProfileFile("3"));
+  auto switchModel = [this] {
+    emu_->Unplug(unit_);
+    ASSERT_TRUE(PumpUntil([&] { return View().currentType == 2 && window_->Worker().QueuedCount() == 0; }));
+    ASSERT_EQ(Db().GetProfileName(1), "Profile 1");
+  };
+  const std::vector<std::string> vela = Dump(DbPath());
+  const Seen seen = Exchange(kImport, 1, Home("Gaming.xml"), switchModel);
+  EXPECT_TRUE(seen.dismissed || seen.boxText == "The settings could not be stored; nothing was imported.")
+      << seen.boxText;
+  Settle();
+  EXPECT_EQ(Dump(DbPath()), vela);
+  ASSERT_NE(Db().Path().find("kestrel"), std::string::npos);
+  EXPECT_NE(Db().GetProfileName(1), "Gaming") << "the Kestrel's profile 1 is not renamed";
 }
 
 TEST_F(ProfileExchange, TheDialogsExportButtonLeadsToTheFileDialog) {
