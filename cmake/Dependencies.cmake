@@ -18,6 +18,8 @@ pkg_check_modules(OPENSSL IMPORTED_TARGET openssl)
 
 if(TAVRICK_TESTS)
   find_package(GTest REQUIRED)
+  # The autostart test reads the entry back as the desktop does.
+  pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 endif()
 if(TAVRICK_BENCH)
   find_package(benchmark REQUIRED)

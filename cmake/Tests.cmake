@@ -30,6 +30,9 @@ foreach(dir ${TEST_DIRS})
     # The X error test talks to an X server of its own through Xlib.
     target_link_libraries(tests_${area} PRIVATE PkgConfig::X11)
   endif()
+  if(area STREQUAL "system")
+    target_link_libraries(tests_${area} PRIVATE PkgConfig::GLIB)
+  endif()
   gtest_discover_tests(tests_${area}
     WORKING_DIRECTORY ${TAVRICK_BIN_DIR}
     DISCOVERY_MODE PRE_TEST

@@ -17,11 +17,14 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev libcpp-httplib-dev
   xvfb xauth imagemagick xdotool openssl zip unzip
+  # the autostart entry is checked with the desktop-entry validator and read back with
+  # GLib's key-file reader and shell-argument splitter
+  desktop-file-utils libglib2.0-dev
   # a message bus (the private buses of the tray and notification tests start dbus-daemon
   # themselves) and a real window manager for the end-to-end tests (Alt+F4, close, focus)
   dbus dbus-daemon openbox
   # the Debian package and its checks (make deb)
-  dpkg-dev file lintian appstream desktop-file-utils
+  dpkg-dev file lintian appstream
   # fuzzing
   clang libclang-rt-14-dev
 )

@@ -72,6 +72,8 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   // What the window shows (UI thread): for tests and the end-to-end checks.
   const UiState& View() const { return def_.ui; }
   int SelectedTab() const;
+  // The tray menu's labels in the current language (show, about, exit).
+  std::vector<std::string> TrayLabels() const;
 
   // MDialog
   int OnInitDialog() override;
@@ -162,7 +164,6 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   // ---- hot-plug and tray (their own threads; they post) ----
   void StartHotplug();
   void StartTray();
-  std::vector<std::string> TrayLabels() const;
 
   DeviceManager& devices_;
   MainWindowOptions options_;

@@ -19,6 +19,8 @@
 #include "widgets/controls/DeviceList.h"
 #include "widgets/controls/MButton.h"
 #include "widgets/controls/MTabCtrl.h"
+#include "widgets/controls/MText.h"
+#include "widgets/core/Manager.h"
 
 extern char** environ;
 
@@ -87,7 +89,7 @@ long DeviceMainDlg::OnMessage(unsigned id, unsigned code, unsigned long wParam, 
       return 0;
     case Route::Kind::Page: {
       PagePlace* place = FindPlace(route.page);
-      if (place && place->page) return place->page->OnControl(static_cast<int>(id), static_cast<int>(code), wParam, lParam) ? 1 : 0;
+      // The way back from the settings page is the frame's, whoever built the page.
       if (id == frame::kReturn && place) {
         if (code == NOTIFY_CLICK) {
           ShowAppSettings(false);
@@ -95,6 +97,7 @@ long DeviceMainDlg::OnMessage(unsigned id, unsigned code, unsigned long wParam, 
         }
         return 1;
       }
+      if (place && place->page) return place->page->OnControl(static_cast<int>(id), static_cast<int>(code), wParam, lParam) ? 1 : 0;
       return 0;
     }
     case Route::Kind::Frame:
@@ -165,6 +168,9 @@ LRESULT DeviceMainDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (lParam == kEndProgramCode) exit_.RequestExit(0);
       return 0;
     case kLanguageChanged:
+      // The interface font is the same for every language; fontconfig supplies the script.
+      if (def_.ui.w.title) def_.ui.w.title->SetFont(Manager::GetFontName().c_str(), 18, 0);
+      if (def_.ui.w.state) def_.ui.w.state->SetFont(Manager::GetFontName().c_str(), 14, 0);
       ApplyTexts();
       if (tray_) tray_->SetMenuLabels(TrayLabels());
       return 0;

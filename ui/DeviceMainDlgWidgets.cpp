@@ -184,6 +184,7 @@ void DeviceMainDlg::BuildPages(CRect client) {
       context.show_save_wait = [this] { ShowSaveWaitOnUi(); };
       context.text = [](int number) { return Text(number); };
       context.database = &db_;
+      context.software_version = [this] { return def_.ui.hasSoftware ? def_.ui.software.version : std::string(); };
       place.page->Build(context);
     } else {
       BuildPlaceholder(place);

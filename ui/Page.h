@@ -51,6 +51,8 @@ struct PageContext {
   // The current model's store. The worker writes it too: a page holds Hold() around every
   // read-modify-write of a row.
   SettingsDatabase* database = nullptr;
+  // The software version config.xml gives ("" before it is read), for the version line.
+  std::function<std::string()> software_version;
 };
 
 class Page {

@@ -72,6 +72,11 @@ std::string GetSettingsFolder() {
   return root.empty() ? root : root + base::DeviceName() + "/";
 }
 
+std::string GetAutostartFolder() {
+  const std::string root = XdgRoot("XDG_CONFIG_HOME", ".config");
+  return root.empty() ? root : root + "autostart/";
+}
+
 std::string GetStateFolder() {
   const std::string root = XdgRoot("XDG_STATE_HOME", ".local/state");
   return root.empty() ? root : root + "tavrick/";

@@ -21,6 +21,9 @@ std::string GetProgramFolder();
 std::string GetSkinFolder();       // program folder + "skins/" + base::SkinTheme()
 std::string GetUserDataFolder();   // "" without a home folder
 std::string GetSettingsFolder();   // holds settings.ini, the program's per-user values; "" likewise
+// $XDG_CONFIG_HOME (default ~/.config) + "/autostart/": the desktop session's log-in starts;
+// "" without a home folder.
+std::string GetAutostartFolder();
 // $XDG_STATE_HOME (default ~/.local/state) + "/tavrick/": state kept between runs that is
 // neither settings nor data (the emulated mice's memory); "" without a home folder.
 std::string GetStateFolder();

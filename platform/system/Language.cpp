@@ -1,5 +1,9 @@
 #include "platform/system/Language.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -125,6 +129,20 @@ LanguageChoice LoadLanguageId() {
 }
 
 std::string LanguageFilePath(int id) { return GetProgramFolder() + "language/" + std::to_string(id) + ".lan"; }
+
+std::vector<int> OfferedLanguages() {
+  std::vector<int> offered;
+  for (const auto& l : KnownLanguages()) {
+    if (!IsKnownLanguage(l.id)) continue;
+    const int fd = ::open(LanguageFilePath(l.id).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    char byte = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, &byte, 1) == 1) offered.push_back(l.id);
+    ::close(fd);
+  }
+  return offered;
+}
 
 std::string GetLanguageText(int number) {
   const std::string text =

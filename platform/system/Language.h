@@ -26,6 +26,11 @@ void AddLanguage(int id);
 std::vector<int> GetLanguageList();
 bool IsKnownLanguage(int id);  // in the language list
 
+// What the settings page offers: the known ids, in KnownLanguages() order, that are in the
+// language list and whose language file can be read (a listed language without its file
+// would blank every text).
+std::vector<int> OfferedLanguages();
+
 // The current language id; 2052 until start-up has chosen one.
 int GetCurrentLanguageId();
 void SetCurrentLanguageId(int id);
