@@ -185,6 +185,7 @@ void DeviceMainDlg::BuildPages(CRect client) {
       context.text = [](int number) { return Text(number); };
       context.database = &db_;
       context.software_version = [this] { return def_.ui.hasSoftware ? def_.ui.software.version : std::string(); };
+      context.receiver_version = [this] { return def_.ui.receiverVersion; };
       place.page->Build(context);
     } else {
       BuildPlaceholder(place);

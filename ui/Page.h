@@ -53,6 +53,9 @@ struct PageContext {
   SettingsDatabase* database = nullptr;
   // The software version config.xml gives ("" before it is read), for the version line.
   std::function<std::string()> software_version;
+  // The receiver's firmware release as the mouse last reported it ("105"; "" when none was
+  // read), for the device settings tab.
+  std::function<std::string()> receiver_version;
 };
 
 class Page {
