@@ -5,7 +5,8 @@
 #   start: the first frame is reported on TAVRICK_PROBE_FD, the window class is "tavrick", the
 #   Vela's pages come up and its settings are read back; tabs switch pages; home shows two
 #   cards; the Kestrel's card opens its own database, reads it back and hides the lighting tab;
-#   the settings page; every mouse unplugged leaves no card, one plugged again is read back;
+#   the settings page and its language switch (to Chinese and back, by pixels and the stored
+#   choice); every mouse unplugged leaves no card, one plugged again is read back;
 #   Alt+F4 ends the program with 0; with exit_mode 1 and no tray, Alt+F4 and the close button
 #   only minimise it and a second start shows it and exits 0; with exit_mode 0 the close
 #   button ends it with 0.
@@ -145,6 +146,23 @@ click 1201 25
 shot settings-placeholder
 differs "the settings page covers the tab strip" "$(pixel kestrel-no-lighting 100 211)" "$(pixel settings-placeholder 100 211)"
 differs "and shows its caption" "$(region kestrel-no-lighting 40 40 150 30)" "$(region settings-placeholder 40 40 150 30)"
+# The language selector: Simplified Chinese is its first item; every text changes at once and
+# the choice is stored. English (the fifth item) brings back the very same pixels.
+settings_file="$XDG_CONFIG_HOME/Orvell Tavrick/settings.ini"
+click 660 130 0.8
+xdotool key Up Up Up Up Up Return
+sleep 1.2
+shot settings-zh
+expect "Chinese is stored" "$(grep '^LCID=' "$settings_file")" "LCID=2052"
+differs "the language label is Chinese" "$(region settings-placeholder 289 112 200 36)" "$(region settings-zh 289 112 200 36)"
+differs "the window title is Chinese" "$(region settings-placeholder 500 10 300 30)" "$(region settings-zh 500 10 300 30)"
+xdotool mousemove $((wx + 100)) $((wy + 400)); sleep 0.3
+click 660 130 0.8
+xdotool key Down Down Down Down Return
+sleep 1.2
+shot settings-en
+expect "English is stored" "$(grep '^LCID=' "$settings_file")" "LCID=1033"
+expect "the page is English again" "$(region settings-placeholder 1 50 1298 698)" "$(region settings-en 1 50 1298 698)"
 click 100 150
 
 # Every mouse unplugged: no card. One plugged again comes back and is read back.
