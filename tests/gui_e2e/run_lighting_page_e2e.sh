@@ -101,11 +101,13 @@ drag() {  # from x, y, to x (client): the thumb pressed, moved off the track and
   xdotool mouseup 1; sleep 0.4
 }
 
-for _ in $(seq 150); do xdotool search --onlyvisible --name "Orvell Tavrick" >/dev/null 2>&1 && break; sleep 0.1; done
+# A loaded machine may take a while to map the window.
+wid=""
+for _ in $(seq 400); do wid=$(xdotool search --onlyvisible --name "Orvell Tavrick" 2>/dev/null | head -1); [ -n "$wid" ] && break; sleep 0.1; done
+[ -n "$wid" ] || { echo "FAIL: the window did not show"; cat "$work/out.txt"; exit 1; }
 # The mouse is read back before the page shows its rows.
-for _ in $(seq 100); do [ "$(light status 4)" = 1 ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ "$(light status 4)" = 1 ] && break; sleep 0.1; done
 sleep 1
-wid=$(xdotool search --onlyvisible --name "Orvell Tavrick" | head -1)
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 ox=$X; oy=$Y
 at() { echo $(($1 + ox)) $(($2 + oy)); }

@@ -1,0 +1,169 @@
+#!/bin/bash
+# The button page of the real program under Xvfb and openbox, with the emulated Vela: a button
+# chosen in the list, a DPI function from the function panel's list, Disable, the panel's reset
+# and Restore all, each checked in the settings file (sqlite3), in the button map the emulator
+# logged (--emulate-log) and in the pixels of a screenshot.
+# Usage: run_button_page_e2e.sh <Tavrick> <screenshot dir>
+set -u
+exec 2>&1  # every message reaches the test log
+app=$1
+shots=$2
+for tool in Xvfb xdotool import convert sqlite3 openbox; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+mkdir -p "$shots"
+. "$(dirname "$0")/xvfb.sh"
+# A screen the 1300 × 788 window fits at scale 1 (a smaller one lowers the scale).
+start_xvfb 1600x1000x24
+work=$(mktemp -d)
+app_pid=""
+wm_pid=""
+cleanup() {
+  exec 4>&- 2>/dev/null
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export LANG=C.UTF-8 LANGUAGE=en LC_ALL=C.UTF-8
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+mkfifo "$work/fifo"
+log=$work/emulator.log
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$app" --emulate=fresh,vela-wired \
+  --emulate-control "$work/fifo" --emulate-log "$log" >"$work/out.txt" 2>&1 &
+app_pid=$!
+exec 4>"$work/fifo"
+
+fail=0
+check() {  # name, condition result (0 = ok)
+  if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi
+}
+db="$XDG_DATA_HOME/Orvell Tavrick Files/db/vela_data1.db"
+assigned() {  # the stored assignments of the active profile: "key type value desc" per line
+  sqlite3 -separator ' ' "$db" "select k.key_code, k.macro_type, k.macro_value, k.macro_desc from t_key_macro_data k join t_profile_data p on k.profile = p.profile where p.status = 1 and k.fn_layer = 0 order by k.key_code;" 2>/dev/null
+}
+expect_assigned() {  # what, the expected lines (empty: no row)
+  local v=""
+  for _ in $(seq 50); do v=$(assigned); [ "$v" = "$2" ] && break; sleep 0.1; done
+  [ "$v" = "$2" ]; check "stored: $1 (found '$(echo $v)')" $?
+}
+# Only reports written after the last mark count, so a map left from an earlier step never
+# passes for the one a step must send.
+mark=0
+set_mark() { mark=$(wc -l <"$log" 2>/dev/null || echo 0); }
+# The button map (0x09): after the command and three header bytes, three bytes per button.
+expect_map() {  # what, the slots' hex
+  local found=1
+  for _ in $(seq 50); do
+    tail -n +$((mark + 1)) "$log" 2>/dev/null |
+      grep -q -E -- "-> emu:1209:0001:[^ ]*  00 09 [0-9A-F]{2} [0-9A-F]{2} [0-9A-F]{2} $2" && { found=0; break; }
+    sleep 0.1
+  done
+  check "button map $1 ($2)" $found
+}
+shot() { sleep 0.4; import -window root "$shots/buttons-$1.png"; }
+rgb() {  # shot, x, y → "r g b"
+  convert "$shots/buttons-$1.png" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info: 2>/dev/null
+}
+near_accent() {  # shot, x, y: the accent (#49FFE6) within a few steps
+  local r g b
+  read -r r g b <<<"$(rgb "$1" "$2" "$3")"
+  local dr=$((r - 73)) dg=$((g - 255)) db=$((b - 230))
+  [ $((dr * dr + dg * dg + db * db)) -le 300 ]
+}
+click() { xdotool mousemove "$1" "$2" click 1; sleep 0.4; }
+settle() {  # the wait box shown after every change closes by itself
+  sleep 0.3
+  for _ in $(seq 60); do xdotool search --onlyvisible --name SaveWaitDlg >/dev/null 2>&1 || break; sleep 0.1; done
+}
+box_click() {  # a message box's button once the box is mapped, the pointer there first
+  for _ in $(seq 50); do xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1 && break; sleep 0.1; done
+  sleep 0.5
+  xdotool mousemove "$1" "$2"; sleep 0.3
+  xdotool mousemove $(($1 + 1)) "$2"; sleep 0.3
+  xdotool click 1; sleep 0.5
+}
+
+# A loaded machine may take a while to map the window.
+wid=""
+for _ in $(seq 400); do wid=$(xdotool search --onlyvisible --name "Orvell Tavrick" 2>/dev/null | head -1); [ -n "$wid" ] && break; sleep 0.1; done
+[ -n "$wid" ] || { echo "FAIL: the window did not show"; cat "$work/out.txt"; exit 1; }
+# The mouse is read back first (its lighting rows are the last thing stored).
+for _ in $(seq 200); do [ -n "$(sqlite3 "$db" 'select 1 from t_light_data where status = 1' 2>/dev/null)" ] && break; sleep 0.1; done
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+ox=$X; oy=$Y
+at() { echo $(($1 + ox)) $(($2 + oy)); }
+# In the client: the list's rows of 40 from y 194 (left, right, middle, back, forward, DPI
+# button); the picture's labels at x 760 (left of their text) (left click at y 340, forward at 374).
+default_map="10 01 00 10 02 00 10 04 00 10 08 00 10 10 00 40 01 00"
+
+click $(at 100 211)
+xdotool mousemove $(at 1000 700); sleep 0.3
+shot 01-page
+expect_assigned "nothing before a change" ""
+near_accent 01-page $(at 760 340); check "the left button's label is lit" $?
+
+# The forward button: its label is lit, the panel opens.
+click $(at 265 354)
+xdotool mousemove $(at 1000 700); sleep 0.3
+shot 02-panel
+near_accent 02-panel $(at 760 374); check "the forward button's label is lit" $?
+near_accent 02-panel $(at 760 340); [ $? -ne 0 ]; check "the left button's label is not" $?
+
+# DPI + from the DPI function list (its second row; rows of 30 from 6 in the list).
+set_mark
+click $(at 575 434)
+pop=""
+for _ in $(seq 50); do pop=$(xdotool search --onlyvisible --name ComboWnd 2>/dev/null | head -1); [ -n "$pop" ] && break; sleep 0.1; done
+[ -n "$pop" ]; check "the DPI function list opens" $?
+if [ -n "$pop" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$pop")"
+  shot 03-dpi-list
+  xdotool mousemove $((X + 40)) $((Y + 6 + 45)); sleep 0.3
+  click $((X + 40)) $((Y + 6 + 45))
+fi
+expect_assigned "forward → DPI +" "4 5 1 DPI +"
+expect_map "forward → DPI +" "10 01 00 10 02 00 10 04 00 10 08 00 40 02 00 40 01 00"
+settle
+xdotool mousemove $(at 1000 700); sleep 0.3
+shot 04-dpi-plus
+
+# The back button disabled.
+click $(at 265 314)
+set_mark
+click $(at 575 651)
+expect_assigned "back disabled" "$(printf '3 9 1 Disable\n4 5 1 DPI +')"
+expect_map "back disabled" "10 01 00 10 02 00 10 04 00 60 00 00 40 02 00 40 01 00"
+settle
+xdotool mousemove $(at 1000 700); sleep 0.3
+shot 05-disabled
+
+# The panel's reset asks first; its first button gives the back button its default again.
+set_mark
+click $(at 661 161)
+shot 06-reset-box
+xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1; check "the reset asks first" $?
+# The 430 × 230 box is centred on the window; its first button (OK) is at (145, 198) in it.
+box_click $(at $(((1300 - 430) / 2 + 145)) $(((788 - 230) / 2 + 198)))
+expect_assigned "back restored" "4 5 1 DPI +"
+expect_map "back restored" "10 01 00 10 02 00 10 04 00 10 08 00 40 02 00 40 01 00"
+settle
+
+# Restore all: no rows, the default map.
+set_mark
+click $(at 330 696)
+box_click $(at $(((1300 - 430) / 2 + 145)) $(((788 - 230) / 2 + 198)))
+expect_assigned "all restored" ""
+expect_map "all restored" "$default_map"
+settle
+xdotool mousemove $(at 1000 700); sleep 0.3
+shot 07-restored
+near_accent 07-restored $(at 760 374); [ $? -ne 0 ]; check "the forward label is no longer lit" $?
+
+exit $fail
