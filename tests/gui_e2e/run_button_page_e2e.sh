@@ -8,7 +8,7 @@ set -u
 exec 2>&1  # every message reaches the test log
 app=$1
 shots=$2
-for tool in Xvfb xdotool import convert sqlite3 openbox; do
+for tool in Xvfb xdotool xprop import convert sqlite3 openbox; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 mkdir -p "$shots"
@@ -32,6 +32,9 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export LANG=C.UTF-8 LANGUAGE=en LC_ALL=C.UTF-8
 openbox >/dev/null 2>&1 &
 wm_pid=$!
+# The program starts once the window manager has taken the screen: a window mapped while
+# openbox is still starting may never be shown.
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
 mkfifo "$work/fifo"
 log=$work/emulator.log
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$app" --emulate=fresh,vela-wired \
@@ -92,7 +95,7 @@ box_click() {  # a message box's button once the box is mapped, the pointer ther
 # A loaded machine may take a while to map the window.
 wid=""
 for _ in $(seq 400); do wid=$(xdotool search --onlyvisible --name "Orvell Tavrick" 2>/dev/null | head -1); [ -n "$wid" ] && break; sleep 0.1; done
-[ -n "$wid" ] || { echo "FAIL: the window did not show"; cat "$work/out.txt"; exit 1; }
+[ -n "$wid" ] || { echo "FAIL: the window did not show"; cat "$work/out.txt"; xdotool search --name "" getwindowname %@ 2>/dev/null; exit 1; }
 # The mouse is read back first (its lighting rows are the last thing stored).
 for _ in $(seq 200); do [ -n "$(sqlite3 "$db" 'select 1 from t_light_data where status = 1' 2>/dev/null)" ] && break; sleep 0.1; done
 sleep 1
