@@ -43,7 +43,7 @@ endforeach()
 # receiver has no device id.
 add_test(NAME startup_report_explains COMMAND Tavrick --emulate --report)
 set_tests_properties(startup_report_explains PROPERTIES
-  ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/startup-report-test/data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/startup-report-test/config;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/startup-report-test/state"
+  ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/startup-report-test/data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/startup-report-test/config;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/startup-report-test/state;${TAVRICK_TEST_LOCALE}"
   PASS_REGULAR_EXPRESSION "picture [^\n]*/skins/theme1/device/vela.png\\).*receiver, device id \"\", device type 0[^\n]*\n  \\(a receiver is not asked for its mouse while a wired mouse is present")
 
 # The layer check: fails on any include against the layers (cmake/CheckLayers.cmake).

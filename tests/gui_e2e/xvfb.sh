@@ -4,6 +4,11 @@
 # disconnects, or a program started after it finds no display.
 # Sets xvfb (the server's pid); exits the script with a failure when the server does not start.
 # An argument gives the screen (default 1280x800x24).
+#
+# A first start follows the system locale into any shipped language and the checks compare
+# English texts and pixels, so every script runs under one fixed locale, also when started
+# by hand (a script about another language sets its own after this).
+export LANG=C.UTF-8 LANGUAGE= LC_ALL=C.UTF-8
 start_xvfb() {
   local dfile
   dfile=$(mktemp)
