@@ -7,6 +7,7 @@
 // Text formats use the Windows DT_* numbers.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/Surface.h"
@@ -84,10 +85,20 @@ CSize Measure(const std::string& text, const Font& font, UINT format = DT_SINGLE
 CSize Bounds(const std::string& text, const Font& font);
 // The font's line height in pixels (may have a fraction).
 double LineHeight(const Font& font);
-// Byte offset in text of the character boundary nearest to x (pixels from the start, single
-// line); for carets and hit tests. x of a byte offset is the inverse.
+// Carets of a single line of text, in either direction. The byte offset of the character
+// boundary nearest to x (pixels from the line's left end); for hit tests.
 size_t OffsetAtX(const std::string& text, const Font& font, int x);
+// The x of the caret at a byte offset: where a character typed there appears (within a
+// right-to-left run the right side of the character at the offset).
 int XAtOffset(const std::string& text, const Font& font, size_t offset);
+// The offset one character to the left (direction < 0) or right on screen, by the visual order
+// of the line; the same offset at that end of the line.
+size_t MoveVisually(const std::string& text, const Font& font, size_t offset, int direction);
+// The x ranges [from, to) covering the characters of the byte range, left to right; a range of
+// text that crosses runs of both directions may take several.
+std::vector<std::pair<int, int>> RangesOf(const std::string& text, const Font& font, size_t begin, size_t end);
+// Whether the line's paragraph direction is right to left (its first strong character).
+bool IsRightToLeft(const std::string& text, const Font& font);
 // The language every later layout is shaped for (an RFC 3066 tag such as "ja" or "zh-tw";
 // empty: the process locale's). It picks among fonts that cover a character, so Japanese
 // text takes Japanese glyph forms and Chinese text Chinese ones.

@@ -64,6 +64,29 @@ PangoFontDescription* Describe(const Font& font) {
   return d;
 }
 
+// Pango swaps left and right alignment for a line it resolves right to left (automatic
+// direction is on, the contexts are left to right). A control keeps its own alignment: an
+// Arabic text in a left-aligned control starts at the control's left edge. The directions are
+// known once the text is laid out, which its first use does anyway; only a right-to-left text
+// is laid out again. A text with paragraphs of both directions gets the context's direction
+// for all of them (no swap at all): its right-to-left words still run right to left.
+void KeepAlignment(PangoLayout* layout) {
+  const PangoAlignment align = pango_layout_get_alignment(layout);
+  if (align == PANGO_ALIGN_CENTER) return;
+  bool rtl = false, ltr = false;
+  for (GSList* l = pango_layout_get_lines_readonly(layout); l != nullptr; l = l->next) {
+    auto* line = static_cast<PangoLayoutLine*>(l->data);
+    if (line->length == 0) continue;  // an empty paragraph takes a direction from its neighbours
+    const PangoDirection d = pango_layout_line_get_resolved_direction(line);
+    (d == PANGO_DIRECTION_RTL ? rtl : ltr) = true;
+  }
+  if (!rtl) return;
+  if (ltr)
+    pango_layout_set_auto_dir(layout, FALSE);
+  else
+    pango_layout_set_alignment(layout, align == PANGO_ALIGN_LEFT ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+}
+
 void Configure(PangoLayout* layout, const std::string& text, const Font& font, UINT format, int width) {
   pango_layout_set_font_description(layout, Describe(font));
   if (font.style & (FontStyleUnderline | FontStyleStrikeout)) {
@@ -96,6 +119,7 @@ void Configure(PangoLayout* layout, const std::string& text, const Font& font, U
       pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     }
   }
+  KeepAlignment(layout);
 }
 
 std::string& LanguageTag() {
@@ -329,27 +353,73 @@ CSize Bounds(const std::string& text, const Font& font) {
   return {logical.cx, height};
 }
 
+// The caret helpers work on the single line the measurement cache keeps for the text.
+static PangoLayout* CaretLayout(const std::string& text, const Font& font) {
+  return Layouts().Get(text, font, DT_SINGLELINE, -1, false);
+}
+
+// The byte offset after stepping over `trailing` characters from index (pango counts grapheme
+// positions after an index as "trailing").
+static size_t AfterTrailing(const std::string& text, int index, int trailing) {
+  if (index < 0) return 0;
+  const char* p = text.c_str() + std::min(text.size(), static_cast<size_t>(index));
+  while (trailing-- > 0 && *p) p = g_utf8_next_char(p);
+  return std::min(text.size(), static_cast<size_t>(p - text.c_str()));
+}
+
 size_t OffsetAtX(const std::string& text, const Font& font, int x) {
   std::lock_guard<std::recursive_mutex> lock(TextLock());
-  PangoLayout* layout = NewMeasureLayout();
-  Configure(layout, text, font, DT_SINGLELINE, -1);
   int index = 0, trailing = 0;
-  pango_layout_xy_to_index(layout, x * PANGO_SCALE, 0, &index, &trailing);
-  // Step over the trailing characters pango reports (grapheme clusters).
-  const char* p = text.c_str() + index;
-  while (trailing-- > 0 && *p) p = g_utf8_next_char(p);
-  g_object_unref(layout);
-  return std::min(text.size(), static_cast<size_t>(p - text.c_str()));
+  pango_layout_xy_to_index(CaretLayout(text, font), x * PANGO_SCALE, 0, &index, &trailing);
+  return AfterTrailing(text, index, trailing);
 }
 
 int XAtOffset(const std::string& text, const Font& font, size_t offset) {
   std::lock_guard<std::recursive_mutex> lock(TextLock());
-  PangoLayout* layout = NewMeasureLayout();
-  Configure(layout, text, font, DT_SINGLELINE, -1);
-  PangoRectangle pos;
-  pango_layout_index_to_pos(layout, static_cast<int>(std::min(offset, text.size())), &pos);
-  g_object_unref(layout);
-  return static_cast<int>(std::lround(pos.x / static_cast<double>(PANGO_SCALE)));
+  // The strong caret: where text typed at the offset appears, in a run of either direction.
+  PangoRectangle strong;
+  pango_layout_get_cursor_pos(CaretLayout(text, font), static_cast<int>(std::min(offset, text.size())), &strong,
+                              nullptr);
+  return static_cast<int>(std::lround(strong.x / static_cast<double>(PANGO_SCALE)));
+}
+
+size_t MoveVisually(const std::string& text, const Font& font, size_t offset, int direction) {
+  std::lock_guard<std::recursive_mutex> lock(TextLock());
+  int index = 0, trailing = 0;
+  pango_layout_move_cursor_visually(CaretLayout(text, font), TRUE, static_cast<int>(std::min(offset, text.size())), 0,
+                                    direction < 0 ? -1 : 1, &index, &trailing);
+  // Off either end of the line: the caret is at that visual end already.
+  if (index < 0 || index == G_MAXINT) return offset;
+  return AfterTrailing(text, index, trailing);
+}
+
+std::vector<std::pair<int, int>> RangesOf(const std::string& text, const Font& font, size_t begin, size_t end) {
+  std::lock_guard<std::recursive_mutex> lock(TextLock());
+  std::vector<std::pair<int, int>> out;
+  begin = std::min(begin, text.size());
+  end = std::min(end, text.size());
+  if (begin >= end) return out;
+  PangoLayoutLine* line = pango_layout_get_line_readonly(CaretLayout(text, font), 0);
+  if (line == nullptr) return out;
+  int* ranges = nullptr;
+  int n = 0;
+  pango_layout_line_get_x_ranges(line, static_cast<int>(begin), static_cast<int>(end), &ranges, &n);
+  for (int i = 0; i < n; ++i) {
+    const int a = static_cast<int>(std::lround(ranges[2 * i] / static_cast<double>(PANGO_SCALE)));
+    const int b = static_cast<int>(std::lround(ranges[2 * i + 1] / static_cast<double>(PANGO_SCALE)));
+    if (!out.empty() && out.back().second >= a)
+      out.back().second = std::max(out.back().second, b);  // runs that touch make one range
+    else
+      out.emplace_back(a, b);
+  }
+  g_free(ranges);
+  return out;
+}
+
+bool IsRightToLeft(const std::string& text, const Font& font) {
+  std::lock_guard<std::recursive_mutex> lock(TextLock());
+  PangoLayoutLine* line = pango_layout_get_line_readonly(CaretLayout(text, font), 0);
+  return line != nullptr && pango_layout_line_get_resolved_direction(line) == PANGO_DIRECTION_RTL;
 }
 
 void SetLanguage(const std::string& tag) {

@@ -1,4 +1,5 @@
 // The text field and its windowless editor, driven by injected pointer, keys and text.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,69 @@ TEST_F(EditTest, MultiLineBreaksOnEnterAndMovesByLine) {
   Open(other);
   Chord(kScanLCtrl, kScanV);
   EXPECT_EQ(other->GetTitle(), "p");
+}
+
+// Arabic in a left-aligned field: shown from the field's left edge, right to left; the arrows,
+// the pointer and the selection go by what is on screen.
+TEST_F(EditTest, ArabicIsEditedByWhatIsOnScreen) {
+  const std::string alif = "\xD8\xA7", ba = "\xD8\xA8", ta = "\xD8\xAA";
+  Open(edit);
+  Type(alif + ba + ta);
+  TextEditor& editor = edit->GetEditor();
+  ASSERT_EQ(editor.GetCaret(), 6u);
+  PaintManager& pm = d->GetPaintManager();
+  const CRect text = edit->GetTextRect();
+  std::map<size_t, int> caretX;  // where the caret stood at each offset
+  struct Step {
+    int modifier, key;
+    size_t caret, anchor;
+  };
+  const Step steps[] = {
+      {0, kScanRight, 4, 4}, {0, kScanRight, 2, 2}, {0, kScanRight, 0, 0},
+      {0, kScanRight, 0, 0},                        // the right end is the start of the text
+      {0, kScanLeft, 2, 2},  {kScanLShift, kScanLeft, 4, 2},  // ba selected
+      {0, kScanRight, 2, 2},                        // to the selection's right end on screen
+      {kScanLShift, kScanRight, 0, 2},              // alif selected
+      {0, kScanLeft, 2, 2},                         // to its left end on screen
+      {0, kScanEnd, 6, 6},   {0, kScanHome, 0, 0},
+  };
+  for (const Step& st : steps) {
+    if (st.modifier)
+      Chord(st.modifier, st.key);
+    else
+      Key(st.key);
+    EXPECT_EQ(editor.GetCaret(), st.caret) << "key " << st.key;
+    EXPECT_EQ(editor.GetAnchor(), st.anchor) << "key " << st.key;
+    caretX[editor.GetCaret()] = pm.GetCaretRect().left;
+  }
+  ASSERT_EQ(caretX.size(), 4u);
+  EXPECT_GT(caretX[0], caretX[2]);
+  EXPECT_GT(caretX[2], caretX[4]);
+  EXPECT_GT(caretX[4], caretX[6]);
+  EXPECT_LE(caretX[6], text.left + 1) << "the text starts at the field's left edge";
+
+  // The first letter selected: the accent behind the rightmost letter only.
+  Chord(kScanLShift, kScanLeft);
+  ASSERT_EQ(editor.GetSelectedText(), alif);
+  Pump(*d);
+  const ARGB accent = Manager::GetSelectColor() & 0xFFFFFF;
+  int accentLeft = text.right, accentRight = text.left;
+  for (int y = text.top; y < text.bottom; ++y)
+    for (int x = text.left; x < text.right; ++x)
+      if ((Pixel(*d, x, y) & 0xFFFFFF) == accent) {
+        accentLeft = std::min(accentLeft, x);
+        accentRight = std::max(accentRight, x + 1);
+      }
+  EXPECT_NEAR(accentLeft, caretX[2], 1);
+  EXPECT_NEAR(accentRight, caretX[0], 1);
+
+  // The pointer: the left end of the text is its end, right of the text its start.
+  Headless::AdvanceClock(1000);
+  Click(*d, CPoint(text.left, text.top + 5));
+  EXPECT_EQ(editor.GetCaret(), 6u);
+  Headless::AdvanceClock(1000);
+  Click(*d, CPoint(caretX[0] + 20, text.top + 5));
+  EXPECT_EQ(editor.GetCaret(), 0u);
 }
 
 TEST_F(EditTest, PointerPlacesTheCaretDragsAndDoubleClickSelectsAWord) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "platform/gui/Canvas.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/Native.h"
 #include "widgets/core/MPanel.h"
@@ -260,17 +261,17 @@ int TextEditor::OnKeyDown(unsigned key, unsigned modifiers) {
   if (!vertical) m_goalX = -1;
   switch (key) {
     case VK_LEFT:
+    case VK_RIGHT: {
+      // Left and right are on screen: in Arabic text Left goes on through the text.
+      const int direction = key == VK_LEFT ? -1 : 1;
       if (hasSel && !shift)
-        MoveCaret(std::min(m_anchor, m_caret), false);
+        MoveCaret(SelectionEnd(direction), false);
+      else if (ctrl)
+        MoveCaret((direction < 0) != IsRightToLeft(lines[li]) ? WordLeft(m_caret) : WordRight(m_caret), shift);
       else
-        MoveCaret(ctrl ? WordLeft(m_caret) : PrevBoundary(m_text, m_caret), shift);
+        MoveCaret(VisualStep(lines[li], direction), shift);
       return 1;
-    case VK_RIGHT:
-      if (hasSel && !shift)
-        MoveCaret(std::max(m_anchor, m_caret), false);
-      else
-        MoveCaret(ctrl ? WordRight(m_caret) : NextBoundary(m_text, m_caret), shift);
-      return 1;
+    }
     case VK_HOME:
       MoveCaret(ctrl ? 0 : lines[li].begin, shift);
       return 1;
@@ -439,32 +440,67 @@ std::string TextEditor::DisplayOf(size_t begin, size_t end) const {
 
 std::string TextEditor::DisplayText() const { return DisplayOf(0, m_text.size()); }
 
+// Offsets into the shown line and back: the same text less the line's start, or one mask
+// character per character of a password.
+size_t TextEditor::ShownOffset(const Line& line, size_t offset) const {
+  offset = std::clamp(offset, line.begin, line.end);
+  if (!m_style.password) return offset - line.begin;
+  std::string mask;
+  base::AppendUtf8(mask, m_style.passwordChar);
+  size_t n = 0;
+  for (size_t p = line.begin; p < offset; p = NextBoundary(m_text, p)) ++n;
+  return n * mask.size();
+}
+
+size_t TextEditor::TextOffset(const Line& line, size_t shown) const {
+  if (!m_style.password) return std::min(line.begin + shown, line.end);
+  std::string mask;
+  base::AppendUtf8(mask, m_style.passwordChar);
+  size_t p = line.begin;
+  for (size_t n = shown / mask.size(); n > 0 && p < line.end; --n) p = NextBoundary(m_text, p);
+  return p;
+}
+
 int TextEditor::XInLine(const Line& line, size_t offset) const {
-  return TextWidth(DisplayOf(line.begin, std::clamp(offset, line.begin, line.end)));
+  const std::string shown = DisplayOf(line.begin, line.end);
+  return shown.empty() ? 0 : Text::XAtOffset(shown, MRender::PlatformFont(m_style.font), ShownOffset(line, offset));
 }
 
 size_t TextEditor::OffsetInLine(const Line& line, int x) const {
-  // Binary search over the character boundaries of the line for the one nearest to x.
-  std::vector<size_t> bounds;
-  for (size_t p = line.begin; p < line.end; p = NextBoundary(m_text, p)) bounds.push_back(p);
-  bounds.push_back(line.end);
-  if (x <= 0) return line.begin;
-  size_t lo = 0, hi = bounds.size() - 1;
-  if (XInLine(line, bounds[hi]) <= x) return bounds[hi];
-  while (hi - lo > 1) {
-    const size_t mid = (lo + hi) / 2;
-    if (XInLine(line, bounds[mid]) <= x)
-      lo = mid;
-    else
-      hi = mid;
-  }
-  const int xl = XInLine(line, bounds[lo]), xh = XInLine(line, bounds[hi]);
-  return (x - xl <= xh - x) ? bounds[lo] : bounds[hi];
+  const std::string shown = DisplayOf(line.begin, line.end);
+  if (shown.empty()) return line.begin;
+  return TextOffset(line, Text::OffsetAtX(shown, MRender::PlatformFont(m_style.font), x));
 }
+
+bool TextEditor::IsRightToLeft(const Line& line) const {
+  const std::string shown = DisplayOf(line.begin, line.end);
+  return !shown.empty() && Text::IsRightToLeft(shown, MRender::PlatformFont(m_style.font));
+}
+
+size_t TextEditor::VisualStep(const Line& line, int direction) const {
+  const std::string shown = DisplayOf(line.begin, line.end);
+  const size_t from = ShownOffset(line, m_caret);
+  const size_t to = shown.empty() ? from : Text::MoveVisually(shown, MRender::PlatformFont(m_style.font), from, direction);
+  if (to != from) return TextOffset(line, to);
+  // At that end of the line already: over the line break to the next or previous line.
+  if (m_caret == line.end && (m_caret != line.begin || direction > 0)) return NextBoundary(m_text, m_caret);
+  return PrevBoundary(m_text, m_caret);
+}
+
+size_t TextEditor::SelectionEnd(int direction) const {
+  const size_t a = std::min(m_anchor, m_caret), b = std::max(m_anchor, m_caret);
+  if (LineOf(a) != LineOf(b)) return direction < 0 ? a : b;
+  // On one line: the end that is further that way on screen.
+  const Line line = Lines()[LineOf(a)];
+  const int xa = XInLine(line, a), xb = XInLine(line, b);
+  return (direction < 0) == (xa <= xb) ? a : b;
+}
+
+int TextEditor::LineWidth(const Line& line) const { return TextWidth(DisplayOf(line.begin, line.end)); }
 
 int TextEditor::LineOriginX(const Line& line) const {
   const int avail = m_rect.Width();
-  const int w = XInLine(line, line.end);
+  const int w = LineWidth(line);
   int x = m_rect.left;
   if (w < avail) {
     if ((m_style.align & 3) == DT_CENTER) x += (avail - w) / 2;
@@ -502,7 +538,7 @@ void TextEditor::ScrollToCaret() {
   const size_t li = LineOf(m_caret);
   const int w = m_rect.Width();
   // Horizontal: keep the caret inside, and no empty space at the end while text is hidden.
-  const int lineW = XInLine(lines[li], lines[li].end);
+  const int lineW = LineWidth(lines[li]);
   if (lineW < w) {
     m_scrollX = 0;
   } else {
@@ -573,15 +609,26 @@ void TextEditor::Draw(HDC& dc) {
     const size_t a = std::max(sa, line.begin), b = std::min(sb, line.end);
     const bool breakSelected = m_style.multiLine && sa <= line.end && sb > line.end;
     if (m_open && (a < b || breakSelected)) {
-      const int xa = x0 + XInLine(line, a);
-      const int xb = x0 + (a < b ? XInLine(line, b) : XInLine(line, a)) + (breakSelected ? 4 : 0);
-      const CRect sel(xa, y, xb, y + lh);
-      MRender::DrawColor(dc, sel, m_style.selection);
-      cairo_save(dc);
-      cairo_rectangle(dc, sel.left, sel.top, sel.Width(), sel.Height());
-      cairo_clip(dc);
-      MRender::DrawTextW(dc, textRect, shown.c_str(), m_style.selectedText, m_style.font, DT_LEFT | DT_SINGLELINE);
-      cairo_restore(dc);
+      // Where the selected characters are shown: in a line of both directions that may be
+      // more than one stretch. A selected line break is a small block at the line's end.
+      std::vector<CRect> parts;
+      if (a < b) {
+        for (const auto& [from, to] :
+             Text::RangesOf(shown, MRender::PlatformFont(m_style.font), ShownOffset(line, a), ShownOffset(line, b)))
+          parts.emplace_back(x0 + from, y, x0 + to, y + lh);
+      }
+      if (breakSelected) {
+        const int end = x0 + XInLine(line, line.end);
+        parts.push_back(IsRightToLeft(line) ? CRect(end - 4, y, end, y + lh) : CRect(end, y, end + 4, y + lh));
+      }
+      for (const CRect& sel : parts) {
+        MRender::DrawColor(dc, sel, m_style.selection);
+        cairo_save(dc);
+        cairo_rectangle(dc, sel.left, sel.top, sel.Width(), sel.Height());
+        cairo_clip(dc);
+        MRender::DrawTextW(dc, textRect, shown.c_str(), m_style.selectedText, m_style.font, DT_LEFT | DT_SINGLELINE);
+        cairo_restore(dc);
+      }
     }
   }
   cairo_restore(dc);

@@ -110,9 +110,18 @@ class TextEditor {
   size_t LineOf(size_t offset) const;
   int LineHeight() const;
   int TextWidth(const std::string& s) const;
-  // x of a byte offset within its line, relative to the line's drawing origin.
+  // x of the caret at a byte offset within its line, relative to the line's drawing origin,
+  // and the offset nearest to an x: by what is on screen, in text of either direction.
   int XInLine(const Line& line, size_t offset) const;
   size_t OffsetInLine(const Line& line, int x) const;
+  int LineWidth(const Line& line) const;
+  bool IsRightToLeft(const Line& line) const;
+  size_t ShownOffset(const Line& line, size_t offset) const;
+  size_t TextOffset(const Line& line, size_t shown) const;
+  // The caret one character left (direction < 0) or right on screen.
+  size_t VisualStep(const Line& line, int direction) const;
+  // The end of the selection that lies that way on screen.
+  size_t SelectionEnd(int direction) const;
   int LineOriginX(const Line& line) const;
   int LineTopY(size_t index) const;
   std::string DisplayOf(size_t begin, size_t end) const;

@@ -129,6 +129,8 @@ int MRender::DrawTextW(HDC& dc, CRect rect, const char* text, Color color, const
 
 CSize MRender::GetTextBounds(const FontSpec& font, const std::string& text) { return Text::Bounds(text, ToFont(font)); }
 
+Font MRender::PlatformFont(const FontSpec& font) { return ToFont(font); }
+
 void MRender::DrawGradient(HDC& dc, CRect rect, Color from, Color to, bool vertical) {
   if (!dc || rect.IsRectEmpty()) return;
   Canvas(dc).FillGradient(rect, from.GetValue(), to.GetValue(), vertical);

@@ -53,6 +53,8 @@ class MRender {
   // Width (rounded up) and height (font height + 4 with a fraction cut off, else + 1) of a
   // single line, trailing spaces measured.
   static CSize GetTextBounds(const FontSpec& font, const std::string& text);
+  // The platform's font for a spec (the text calls of Canvas.h take it).
+  static Font PlatformFont(const FontSpec& font);
 
   static void DrawGradient(HDC& dc, CRect rect, Color from, Color to, bool vertical);
   static void DrawRoundRectange(HDC& dc, double x, double y, double w, double h, double radius, Color fill);
