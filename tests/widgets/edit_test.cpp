@@ -383,6 +383,38 @@ TEST_F(EditTest, ArabicIsEditedByWhatIsOnScreen) {
   EXPECT_EQ(editor.GetCaret(), 0u);
 }
 
+// Across lines the arrows leave a line at its end on screen: an Arabic line's left end is its
+// end in memory, its right end its start.
+TEST_F(EditTest, ArrowsLeaveAnArabicLineAtItsEndsOnScreen) {
+  const std::string arabic = "\xD8\xA7\xD8\xA8";  // alif, ba
+  edit->SetRect(CRect(20, 20, 220, 90));
+  edit->EnableMultLine(1);
+  Open(edit);
+  Type("ab");
+  Key(kScanEnter);
+  Type(arabic);
+  Key(kScanEnter);
+  Type("cd");
+  ASSERT_EQ(edit->GetTitle(), "ab\n" + arabic + "\ncd");
+  TextEditor& editor = edit->GetEditor();
+  const struct {
+    size_t from;
+    int key;
+    size_t to;
+  } steps[] = {
+      {3, kScanRight, 2},   // the Arabic line's start is its right end: over the break up
+      {3, kScanLeft, 5},    // Left goes on through the Arabic line
+      {7, kScanLeft, 8},    // its end is its left end: over the break down
+      {8, kScanLeft, 7},    // the English line's start is its left end: back up to the end
+      {2, kScanRight, 3},   // the English line's end: down to the start of the Arabic one
+  };
+  for (const auto& st : steps) {
+    editor.SetSelection(st.from, st.from);
+    Key(st.key);
+    EXPECT_EQ(editor.GetCaret(), st.to) << "from " << st.from << " by key " << st.key;
+  }
+}
+
 TEST_F(EditTest, PointerPlacesTheCaretDragsAndDoubleClickSelectsAWord) {
   edit->SetEditText("hello world");
   Open(edit);
