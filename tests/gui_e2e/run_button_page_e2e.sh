@@ -1,8 +1,8 @@
 #!/bin/bash
 # The button page of the real program under Xvfb and openbox, with the emulated Vela: a button
-# chosen in the list, a DPI function from the function panel's list, Disable, the panel's reset
-# and Restore all, each checked in the settings file (sqlite3), in the button map the emulator
-# logged (--emulate-log) and in the pixels of a screenshot.
+# chosen in the list, a DPI function from the function panel's list, Disable, the panel's reset,
+# a captured key with a modifier and Restore all, each checked in the settings file (sqlite3),
+# in the button map the emulator logged (--emulate-log) and in the pixels of a screenshot.
 # Usage: run_button_page_e2e.sh <Tavrick> <screenshot dir>
 set -u
 exec 2>&1  # every message reaches the test log
@@ -103,7 +103,8 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 ox=$X; oy=$Y
 at() { echo $(($1 + ox)) $(($2 + oy)); }
 # In the client: the list's rows of 40 from y 194 (left, right, middle, back, forward, DPI
-# button); the picture's labels at x 760 (left of their text) (left click at y 340, forward at 374).
+# button); the picture's labels, left of their text at x 760: middle at y 284, left click at
+# 340, forward at 374.
 default_map="10 01 00 10 02 00 10 04 00 10 08 00 10 10 00 40 01 00"
 
 click $(at 100 211)
@@ -158,6 +159,25 @@ expect_assigned "back restored" "4 5 1 DPI +"
 expect_map "back restored" "10 01 00 10 02 00 10 04 00 10 08 00 40 02 00 40 01 00"
 settle
 
+# A captured key: the middle button gets Ctrl + A (the Ctrl toggle, then A pressed in the
+# key field): type 2, usage 4, modifier mask 1.
+click $(at 265 274)
+click $(at 575 543)
+click $(at 498 606)
+click $(at 575 562)
+xdotool key a; sleep 0.4
+xdotool mousemove $(at 1000 700); sleep 0.3
+shot 07-custom-key
+set_mark
+click $(at 575 652)
+expect_assigned "middle → Ctrl + A" "$(printf '2 2 4 Ctrl + A\n4 5 1 DPI +')"
+expect_map "middle → Ctrl + A" "10 01 00 10 02 00 70 01 04 10 08 00 40 02 00 40 01 00"
+settle
+xdotool mousemove $(at 1000 700); sleep 0.3
+shot 08-ctrl-a
+near_accent 08-ctrl-a $(at 485 543); check "the custom key category is lit" $?
+near_accent 08-ctrl-a $(at 760 284); check "the middle button's label is lit" $?
+
 # Restore all: no rows, the default map.
 set_mark
 click $(at 330 696)
@@ -166,7 +186,7 @@ expect_assigned "all restored" ""
 expect_map "all restored" "$default_map"
 settle
 xdotool mousemove $(at 1000 700); sleep 0.3
-shot 07-restored
-near_accent 07-restored $(at 760 374); [ $? -ne 0 ]; check "the forward label is no longer lit" $?
+shot 09-restored
+near_accent 09-restored $(at 760 374); [ $? -ne 0 ]; check "the forward label is no longer lit" $?
 
 exit $fail
