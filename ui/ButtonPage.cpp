@@ -114,6 +114,13 @@ void ButtonPage::OnMacroAdded(int) {
 }
 void ButtonPage::OnMacroRemoved(int macro_id) { OnMacroAdded(macro_id); }
 void ButtonPage::OnMacroRenamed(int macro_id) { OnMacroAdded(macro_id); }
+void ButtonPage::OnMacrosChanged(MacroChange change, int macro_id) {
+  switch (change) {
+    case MacroChange::Added: OnMacroAdded(macro_id); break;
+    case MacroChange::Removed: OnMacroRemoved(macro_id); break;
+    case MacroChange::Renamed: OnMacroRenamed(macro_id); break;
+  }
+}
 
 // ---- notifications ---------------------------------------------------------------------
 

@@ -74,6 +74,7 @@ class ButtonPage : public Page {
   void ApplyDescription(const MainWindowDescription& description) override;
   void OnRawKeyboard(DUI::LPARAM lParam) override;
   void Dismiss() override;
+  void OnMacrosChanged(MacroChange change, int macro_id) override;
 
   // For the macro page: a macro was added, removed or renamed. Selector 77 is filled again
   // and the selected button shows its stored assignment again.

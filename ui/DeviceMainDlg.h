@@ -81,6 +81,7 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   void UISize(DUI::CRect client) override;
   long OnMessage(unsigned id, unsigned code, unsigned long wParam, long lParam) override;
   DUI::LRESULT OnWindowMessage(DUI::UINT msg, DUI::WPARAM wParam, DUI::LPARAM lParam) override;
+  int PreTranslateMessage(DUI::MSG* msg) override;
   int OnNcActivate(int) override { return 0; }
   int OnClose() override;
 

@@ -201,6 +201,8 @@ void DeviceMainDlg::ShowLink(bool online) {
       return;
     }
     SetStateText(50);
+    for (PagePlace& place : def_.ui.pages)
+      if (place.page) place.page->OnMouseOffline();
     if (cards) cards->SetDeviceState(type, 1, 0);
     ShowDevicePages(false);
   });

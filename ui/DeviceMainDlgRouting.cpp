@@ -140,7 +140,18 @@ long DeviceMainDlg::OnMessage(unsigned id, unsigned code, unsigned long wParam, 
   return 1;
 }
 
+int DeviceMainDlg::PreTranslateMessage(MSG* msg) {
+  if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || msg->message == WM_SYSKEYDOWN ||
+              msg->message == WM_SYSKEYUP || msg->message == WM_CHAR))
+    for (PagePlace& place : def_.ui.pages)
+      if (place.page && place.page->TakeKeyMessage(*msg)) return 1;
+  return MDialog::PreTranslateMessage(msg);
+}
+
 LRESULT DeviceMainDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_INPUT)
+    for (PagePlace& place : def_.ui.pages)
+      if (place.page && place.page->OnWindowMessage(msg, wParam, lParam)) return 0;
   switch (msg) {
     case WM_CLOSE:
       // A close from the window manager is the close button; it never destroys by itself.

@@ -58,7 +58,11 @@ void DeviceMainDlg::OnTabChanged(int index) {
   const int device = !home && def_.ui.pagesShown ? 1 : 0;
   for (MControl* c : std::initializer_list<MControl*>{w.tabBackground, w.tabs, w.state, w.profile, w.restoreDefaults, w.battery})
     if (c) c->SetVisible(device);
-  if (w.mousePicture) w.mousePicture->SetVisible(device && def_.ui.mousePictureSize.cx > 0);
+  const Page* page = nullptr;
+  for (const PagePlace& place : def_.ui.pages)
+    if (place.slot->tab_item == static_cast<int>(item)) page = place.page.get();
+  if (w.mousePicture)
+    w.mousePicture->SetVisible(device && def_.ui.mousePictureSize.cx > 0 && (!page || page->ShowsMousePicture()));
   if (MTabLayout* c = w.containers[kTabItems[index].container]) c->SetVisible(1);
   if (home) {
     const bool any = w.cards && w.cards->GetOnlineDevCount() > 0;

@@ -186,6 +186,15 @@ void DeviceMainDlg::BuildPages(CRect client) {
       context.database = &db_;
       context.software_version = [this] { return def_.ui.hasSoftware ? def_.ui.software.version : std::string(); };
       context.receiver_version = [this] { return def_.ui.receiverVersion; };
+      const std::string name = slot.name;
+      context.macros_changed = [this, name](MacroChange change, int macro_id) {
+        for (PagePlace& other : def_.ui.pages)
+          if (other.page && name != other.slot->name) other.page->OnMacrosChanged(change, macro_id);
+      };
+      context.lock_frame = [this](bool lock) {
+        for (MControl* c : std::initializer_list<MControl*>{def_.ui.w.tabs, def_.ui.w.profile})
+          if (c) c->SetEnabled(lock ? 0 : 1);
+      };
       place.page->Build(context);
     } else {
       BuildPlaceholder(place);

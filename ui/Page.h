@@ -30,6 +30,9 @@ class SettingsDatabase;
 
 namespace tavrick::ui {
 
+// What the macro page did to the stored macros, for the pages that list them.
+enum class MacroChange { Added, Removed, Renamed };
+
 // What a page gets to build itself with.
 struct PageContext {
   DUI::MDialog* dialog = nullptr;             // owns every widget the page creates
@@ -56,6 +59,11 @@ struct PageContext {
   // The receiver's firmware release as the mouse last reported it ("105"; "" when none was
   // read), for the device settings tab.
   std::function<std::string()> receiver_version;
+  // The macros changed: the window tells every other page (the button page's selector).
+  std::function<void(MacroChange, int)> macros_changed;
+  // Turns the frame's tab strip and profile selector off (true) or on again, while a page
+  // must keep the user where he is (a recording).
+  std::function<void(bool)> lock_frame;
 };
 
 class Page {
@@ -73,6 +81,23 @@ class Page {
   // posted ShowDpiLevelCount/ShowDpiLevel): the page shows what the store holds now.
   virtual void OnMouseDpiChanged() {}
   virtual void Dismiss() {}
+  // The current mouse went offline.
+  virtual void OnMouseOffline() {}
+  // A window message of the main window (menus, activation); true when the page used it.
+  virtual bool OnWindowMessage(DUI::UINT msg, DUI::WPARAM wParam, DUI::LPARAM lParam) {
+    (void)msg, (void)wParam, (void)lParam;
+    return false;
+  }
+  // A key message before any control sees it; true when the page took it (a capture takes
+  // the key message that follows its raw record).
+  virtual bool TakeKeyMessage(const DUI::MSG& msg) {
+    (void)msg;
+    return false;
+  }
+  // Another page changed the stored macros.
+  virtual void OnMacrosChanged(MacroChange change, int macro_id) { (void)change, (void)macro_id; }
+  // False for a page that takes the whole area, mouse picture included.
+  virtual bool ShowsMousePicture() const { return true; }
 };
 
 // One page place of the main window: its name, container ids, control-id range and tab.

@@ -1,0 +1,667 @@
+// The macro page on a headless window over a real settings database and the emulated Vela,
+// beside the button page (whose macro selector follows the macro list through the window's
+// hook). Clicks and keys go in through the window layer on a virtual clock; what comes out
+// is checked in the store (t_macro_data, t_macrorecord, t_key_macro_data), in the selector
+// and in the macro bytes the emulated mouse received.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/ProgramFolder.h"
+#include "device/DeviceCatalogue.h"
+#include "device/DeviceWorker.h"
+#include "platform/gui/Headless.h"
+#include "platform/gui/Native.h"
+#include "platform/system/Language.h"
+#include "store/Records.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/device/SessionRig.h"
+#include "ui/ButtonPage.h"
+#include "ui/MacroPage.h"
+#include "ui/MainLayout.h"
+#include "widgets/controls/CCheckButton.h"
+#include "widgets/controls/CRecordList.h"
+#include "widgets/controls/MButton.h"
+#include "widgets/controls/MComboBox2.h"
+#include "widgets/controls/MEdit.h"
+#include "widgets/controls/MText.h"
+#include "widgets/controls/MacroList.h"
+#include "widgets/core/MDialog.h"
+#include "widgets/core/MPanel.h"
+#include "widgets/core/PaintManager.h"
+
+namespace tavrick::ui {
+namespace {
+
+using namespace DUI;
+using M = MacroPage;
+using Bytes = std::vector<uint8_t>;
+
+// SDL scancodes.
+constexpr int kScanA = 4, kScanB = 5, kScanEnter = 40, kScanEsc = 41, kScanTab = 43, kScanSpace = 44;
+constexpr const char* kDown = "\xE2\x86\x93  ";
+constexpr const char* kUp = "\xE2\x86\x91  ";
+
+// Routes notifications, window messages, raw keyboard records and key messages to the pages
+// as the main window does.
+class PageHost : public MDialog {
+ public:
+  std::vector<Page*> pages;
+  long OnMessage(unsigned id, unsigned code, unsigned long wParam, long lParam) override {
+    for (Page* p : pages)
+      if (p->OnControl(static_cast<int>(id), static_cast<int>(code), wParam, lParam)) break;
+    return 0;
+  }
+  LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_INPUT)
+      for (Page* p : pages) p->OnRawKeyboard(lParam);
+    else
+      for (Page* p : pages)
+        if (p->OnWindowMessage(msg, wParam, lParam)) return 0;
+    return MDialog::OnWindowMessage(msg, wParam, lParam);
+  }
+  int PreTranslateMessage(MSG* msg) override {
+    for (Page* p : pages)
+      if (p->TakeKeyMessage(*msg)) return 1;
+    return MDialog::PreTranslateMessage(msg);
+  }
+};
+
+struct Row {
+  std::string text;
+  int type, value;
+  bool operator==(const Row&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Row& r) { return os << "{" << r.text << ", " << r.type << ", " << r.value << "}"; }
+Row Pause(int ms) { return {std::to_string(ms) + " ms", 1, ms}; }
+Row KeyRow(bool down, const std::string& name, int vk) { return {(down ? kDown : kUp) + name, down ? 2 : 3, vk}; }
+
+class MacroPageTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(Native::Initialize(Native::Backend::Headless));
+    SetCurrentLanguageId(1033);
+    unit_ = rig_.Plug(emu::VelaWired());
+    ASSERT_TRUE(rig_.session->ReadMouseSettings(ReadMode::Full));
+    host_ = std::make_unique<PageHost>();
+    ASSERT_TRUE(host_->Create(nullptr, "Tavrick", WS_POPUP | WS_VISIBLE, 0, CRect(0, 0, kMainWidth, kMainHeight)));
+    host_->GetPaintManager().SetPaintPause(0);
+    Native::SetFocus(host_->GetSafeHwnd());
+    const CRect pages = ComputeMainLayout({CRect(0, 0, kMainWidth, kMainHeight), {}, {}}).pages;
+    auto container = [&](unsigned id, bool visible) {
+      auto* c = new MTabLayout(host_.get(), id, pages, visible ? 1 : 0);
+      host_->GetPaintManager().AddControl(c);
+      c->InitControl(&host_->GetPaintManager());
+      return c;
+    };
+    PageContext keys;
+    keys.dialog = host_.get();
+    keys.containers = {container(50, false), container(51, false)};
+    keys.session = rig_.session.get();
+    keys.text = [](int n) { return GetLanguageText(n); };
+    keys.queue_command = [](int) {};
+    buttons_ = std::make_unique<ButtonPage>();
+    buttons_->Build(keys);
+    buttons_->Layout(pages, 1.0);
+    MainWindowDescription d;
+    ASSERT_TRUE(ReadMainWindowDescription(base::ProgramFolder() + "device/vela.xml", &d));
+    buttons_->ApplyDescription(d);
+
+    PageContext context;
+    context.dialog = host_.get();
+    context.containers = {container(53, true)};
+    context.session = rig_.session.get();
+    context.database = &rig_.db;
+    context.text = [](int n) { return GetLanguageText(n); };
+    context.queue_command = [this](int code) {
+      commands_.push_back(code);
+      if (auto handler = rig_.worker->GetHandler(code)) handler();
+    };
+    context.macros_changed = [this](MacroChange change, int id) { buttons_->OnMacrosChanged(change, id); };
+    context.lock_frame = [this](bool lock) { frame_locked_ = lock; };
+    page_ = std::make_unique<MacroPage>();
+    page_->Build(context);
+    host_->pages = {page_.get(), buttons_.get()};
+    page_->Layout(pages, 1.0);
+    page_->Refresh();
+    buttons_->Refresh();
+    Pump();
+  }
+  void TearDown() override {
+    page_.reset();
+    buttons_.reset();
+    host_.reset();
+    Native::Shutdown();
+  }
+
+  void Pump() {
+    MSG msg;
+    for (int n = 0; n < 10000 && Native::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
+      if (msg.message == WM_QUIT) break;
+      if (!host_->PreTranslateMessage(&msg)) {
+        Native::TranslateMessage(&msg);
+        Native::DispatchMessage(&msg);
+      }
+    }
+  }
+  void ClickScreen(CPoint pt, bool pump = true) {
+    Headless::AdvanceClock(600);  // never a double click
+    Headless::MouseMove(pt);
+    Pump();
+    Headless::MouseDown(Headless::Button::Left, pt);
+    Pump();
+    Headless::MouseUp(Headless::Button::Left, pt);
+    if (pump) Pump();
+  }
+  template <class T = MControl>
+  T* Get(int id) {
+    MControl* container = host_->GetPaintManager().GetControl(53);
+    return container ? dynamic_cast<T*>(container->GetControl(static_cast<unsigned>(id))) : nullptr;
+  }
+  void ClickControl(int id, bool pump = true) {
+    MControl* c = Get(id);
+    ASSERT_NE(c, nullptr) << id;
+    ASSERT_TRUE(c->IsVisible() && c->IsEnabled()) << id;
+    ClickScreen(c->GetRect().CenterPoint(), pump);
+  }
+  void ClickRow(int id, int row) {
+    auto* list = Get<RowList>(id);
+    const CRect r = list->RowRect(row);
+    ClickScreen(CPoint(list->GetRect().left + 30, (r.top + r.bottom) / 2));
+  }
+  void Key(int scancode) {
+    Headless::KeyPress(scancode);
+    Pump();
+  }
+  // Runs fn in the modal loop of the window with that title, once it is open.
+  void WhenOpen(const char* title, std::function<void(HWND)> fn, int turns = 50) {
+    Native::PostTask([this, title, fn, turns] {
+      HWND w = Native::FindWindow("MWindow", title);
+      if (!w) {
+        if (turns > 0) WhenOpen(title, fn, turns - 1);
+        return;
+      }
+      fn(w);
+    });
+  }
+  // Closes the next message box and keeps its text.
+  void AnswerBox() {
+    WhenOpen("MessageBox", [this](HWND box) {
+      auto* dialog = reinterpret_cast<MDialog*>(Native::GetWindowLongPtr(box, GWLP_USERDATA));
+      if (auto* text = dynamic_cast<MText*>(dialog->GetPaintManager().GetControl(32))) box_text_ = text->GetTitle();
+      Headless::KeyPress(kScanEsc);
+    });
+  }
+  std::vector<Row> ListRows() {
+    std::vector<Row> out;
+    for (const RecordItem& r : Get<CRecordList>(M::kEvents)->GetRecordItems()) out.push_back({r.text, r.type, r.value});
+    return out;
+  }
+  std::vector<Row> StoredRows(int macro) {
+    std::vector<MacroRecord> records;
+    rig_.db.ListMacroRecords(macro, records);
+    std::vector<Row> out;
+    for (const MacroRecord& r : records) out.push_back({r.desc, r.type, r.value});
+    return out;
+  }
+  MacroInfo Stored(int macro) {
+    MacroInfo info;
+    EXPECT_TRUE(rig_.db.GetMacro(macro, info).ok());
+    return info;
+  }
+  int MakeMacro(const std::string& name, const std::vector<MacroEventRow>& rows) {
+    const int id = rig_.db.CreateMacro(name);
+    EXPECT_GT(id, 0);
+    EXPECT_TRUE(rig_.db.ReplaceMacroRecords(id, rows).ok());
+    return id;
+  }
+  std::vector<std::string> SelectorItems() {
+    std::vector<std::string> out;
+    MControl* c50 = host_->GetPaintManager().GetControl(50);
+    auto* selector = dynamic_cast<MComboBox2*>(c50->GetControl(ButtonPage::kMacro));
+    for (int i = 0; i < selector->GetItemCount(); ++i) out.push_back(selector->GetItemText(i));
+    return out;
+  }
+  std::vector<std::string> MacroNames() {
+    std::vector<std::string> out;
+    auto* list = Get<MacroList>(M::kMacroList);
+    for (int i = 0; i < list->GetItemCount(); ++i) out.push_back(list->GetItemText(i));
+    return out;
+  }
+  void TypeInto(int field, const std::string& text, bool commit = true) {
+    ClickControl(field);
+    auto* edit = Get<MEdit>(field);
+    ASSERT_TRUE(edit->IsEditFocused()) << field;
+    edit->GetEditor().SelectAll();
+    Headless::Text(text);
+    Pump();
+    if (commit) Key(kScanEnter);
+  }
+  void Screenshot(const std::string& name) {
+    host_->GetPaintManager().Invalidate();
+    Pump();
+    test::WriteScreenshot(host_->GetSafeHwnd(), name);
+  }
+
+  test::SessionRig rig_;
+  int unit_ = 0;
+  std::unique_ptr<PageHost> host_;
+  std::unique_ptr<ButtonPage> buttons_;
+  std::unique_ptr<MacroPage> page_;
+  std::vector<int> commands_;
+  bool frame_locked_ = false;
+  std::string box_text_;
+};
+
+TEST_F(MacroPageTest, NewMacrosAreNamedShownAndListedInTheSelectorDeleteShowsThePreviousOne) {
+  EXPECT_EQ(page_->ShownMacro(), 0);
+  for (int id : {M::kInsert, M::kDeleteEvent, M::kDeleteAll}) EXPECT_FALSE(Get(id)->IsEnabled()) << id;
+  ClickControl(M::kNew);
+  ClickControl(M::kNew);
+  ClickControl(M::kNew);
+  EXPECT_EQ(MacroNames(), (std::vector<std::string>{"Custom 1", "Custom 2", "Custom 3"}));
+  EXPECT_EQ(SelectorItems(), MacroNames());
+  std::vector<MacroInfo> stored;
+  ASSERT_EQ(rig_.db.ListMacros(stored), 3);
+  EXPECT_EQ(stored[2].name, "Custom 3");
+  EXPECT_EQ(page_->ShownMacro(), stored[2].macro_id);
+  EXPECT_EQ(Get<MacroList>(M::kMacroList)->GetCurSel(), 2);
+  for (int id : {M::kInsert, M::kDeleteEvent, M::kDeleteAll}) EXPECT_TRUE(Get(id)->IsEnabled()) << id;
+
+  // Deleting the second row shows the first; deleting the first shows none.
+  ClickRow(M::kMacroList, 1);
+  EXPECT_EQ(page_->ShownMacro(), stored[1].macro_id);
+  ClickControl(M::kDelete);
+  EXPECT_EQ(page_->ShownMacro(), stored[0].macro_id);
+  EXPECT_EQ(MacroNames(), (std::vector<std::string>{"Custom 1", "Custom 3"}));
+  EXPECT_EQ(SelectorItems(), MacroNames());
+  MacroInfo gone;
+  EXPECT_FALSE(rig_.db.GetMacro(stored[1].macro_id, gone).ok());
+  ClickRow(M::kMacroList, 0);
+  ClickControl(M::kDelete);
+  EXPECT_EQ(page_->ShownMacro(), 0);
+  EXPECT_EQ(Get<MacroList>(M::kMacroList)->GetCurSel(), -1);
+  for (int id : {M::kInsert, M::kDeleteEvent, M::kDeleteAll}) EXPECT_FALSE(Get(id)->IsEnabled()) << id;
+  // A new macro is numbered after the rows left.
+  ClickControl(M::kNew);
+  EXPECT_EQ(MacroNames(), (std::vector<std::string>{"Custom 3", "Custom 2"}));
+}
+
+TEST_F(MacroPageTest, EveryWayOfSelectingShowsThatMacroSoSavesGoToIt) {
+  const int first = MakeMacro("First", {{"", 1, 50, 7}});
+  const int second = MakeMacro("Second", {{"", 1, 60, 8}, {"", 1, 70, 9}});
+  page_->Refresh();
+  EXPECT_EQ(page_->ShownMacro(), first);
+  // The row's edit button (code 9) selects and shows.
+  auto* list = Get<MacroList>(M::kMacroList);
+  const CRect edit = list->EditButtonRect(1);
+  ClickScreen(edit.CenterPoint());
+  EXPECT_EQ(list->GetCurSel(), 1);
+  EXPECT_EQ(page_->ShownMacro(), second);
+  EXPECT_EQ(ListRows().size(), 2u);
+  // A right click on the first row selects it, shows it and opens the menu.
+  const CRect row = list->RowRect(0);
+  const CPoint at(list->GetRect().left + 30, (row.top + row.bottom) / 2);
+  Headless::MouseMove(at);
+  Pump();
+  Headless::Click(Headless::Button::Right, at);
+  Pump();
+  EXPECT_EQ(list->GetCurSel(), 0);
+  EXPECT_EQ(page_->ShownMacro(), first);
+  Headless::KeyPress(kScanEsc);
+  Pump();
+  // Deleting every row saves to the shown macro only.
+  ClickControl(M::kDeleteAll);
+  EXPECT_TRUE(StoredRows(first).empty());
+  EXPECT_EQ(StoredRows(second).size(), 2u);
+}
+
+TEST_F(MacroPageTest, PlaySettingsAreStoredAndTheFieldsLimited) {
+  ClickControl(M::kNew);
+  const int id = page_->ShownMacro();
+  struct Step {
+    int click;
+    const char* typed;  // into the field the step names, or null
+    int field;
+    const char* shown;
+    const char* tooltip;
+    int delay_type, delay_time, play_type, play_times;
+  } steps[] = {
+      {M::kDelayFixed, nullptr, 0, "10", nullptr, 2, 10, 0, 1},
+      {0, "0", M::kDelayField, "1", "1", 2, 1, 0, 1},
+      {0, "20000", M::kDelayField, "10000", "10000", 2, 10000, 0, 1},
+      {0, "250", M::kDelayField, "250", "10000", 2, 250, 0, 1},
+      {0, "999", M::kCountField, "255", nullptr, 2, 250, 0, 255},
+      {0, "0", M::kCountField, "1", nullptr, 2, 250, 0, 1},
+      {0, "17", M::kCountField, "17", nullptr, 2, 250, 0, 17},
+      {M::kLoopHeld, nullptr, 0, nullptr, nullptr, 2, 250, 1, 1},
+      {M::kLoopToggle, nullptr, 0, nullptr, nullptr, 2, 250, 2, 1},
+      {M::kDelayNone, nullptr, 0, nullptr, nullptr, 0, 250, 2, 1},
+      {M::kDelayRecorded, nullptr, 0, nullptr, nullptr, 1, 250, 2, 1},
+      {M::kLoopCount, nullptr, 0, nullptr, nullptr, 1, 250, 0, 1},
+  };
+  int n = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(n++);
+    if (s.click) ClickControl(s.click);
+    if (s.typed) TypeInto(s.field, s.typed);
+    if (s.shown) {
+      EXPECT_EQ(Get<MEdit>(s.field ? s.field : M::kDelayField)->GetEditText(), s.shown);
+    }
+    if (s.tooltip) {
+      EXPECT_EQ(Get(M::kDelayField)->GetTooltip(), s.tooltip);
+    }
+    const MacroInfo info = Stored(id);
+    EXPECT_EQ(info.delay_type, s.delay_type);
+    EXPECT_EQ(info.delay_time, s.delay_time);
+    EXPECT_EQ(info.play_type, s.play_type);
+    EXPECT_EQ(info.play_times, s.play_times);
+  }
+  EXPECT_FALSE(Get(M::kDelayField)->IsEnabled());
+  EXPECT_TRUE(Get(M::kCountField)->IsEnabled());
+  // Shown again, the radios and fields come from the store.
+  ClickControl(M::kNew);
+  ClickRow(M::kMacroList, 0);
+  EXPECT_TRUE(Get<CRadioButton>(M::kDelayRecorded)->GetCheck());
+  EXPECT_TRUE(Get<CRadioButton>(M::kLoopCount)->GetCheck());
+}
+
+TEST_F(MacroPageTest, RenameInPlaceReachesEveryProfileAndTheSelectorAnEmptyNameRestores) {
+  const int id = MakeMacro("Burst", {});
+  std::vector<ProfileRecord> profiles;
+  ASSERT_EQ(rig_.db.ListProfiles(profiles), 4);
+  for (const ProfileRecord& p : profiles) {
+    KeyAssignment row;
+    row.profile = p.profile;
+    row.key_code = 3;
+    row.macro_type = 4;
+    row.macro_value = id;
+    row.macro_desc = "Burst";
+    ASSERT_GT(rig_.db.SaveKeyAssignment(row), 0);
+  }
+  page_->Refresh();
+  buttons_->Refresh();
+  auto* list = Get<MacroList>(M::kMacroList);
+  auto rename = [&](const std::string& text) {
+    const CRect row = list->RowRect(0);
+    const CPoint at(list->GetRect().left + 30, (row.top + row.bottom) / 2);
+    Headless::AdvanceClock(600);
+    Headless::MouseMove(at);
+    Pump();
+    Headless::Click(Headless::Button::Left, at);
+    Headless::Click(Headless::Button::Left, at);
+    Pump();
+    ASSERT_TRUE(list->IsEditing());
+    list->GetEditWindow().Editor().SelectAll();
+    if (text.empty()) Headless::KeyPress(42);  // Backspace
+    else Headless::Text(text);
+    Pump();
+    Key(kScanEnter);
+  };
+  rename("Rapid fire");
+  EXPECT_EQ(Stored(id).name, "Rapid fire");
+  EXPECT_EQ(MacroNames(), (std::vector<std::string>{"Rapid fire"}));
+  EXPECT_EQ(SelectorItems(), MacroNames());
+  for (const ProfileRecord& p : profiles) {
+    KeyAssignment row;
+    ASSERT_TRUE(rig_.db.GetKeyAssignment(p.profile, 3, row).ok());
+    EXPECT_EQ(row.macro_desc, "Rapid fire") << p.profile;
+  }
+  rename("");
+  EXPECT_EQ(Stored(id).name, "Rapid fire");
+  EXPECT_EQ(MacroNames(), (std::vector<std::string>{"Rapid fire"}));
+}
+
+
+TEST_F(MacroPageTest, RecordingInEachDelayMode) {
+  const Row a_down = KeyRow(true, "A", 65), a_up = KeyRow(false, "A", 65);
+  const Row b_down = KeyRow(true, "B", 66), b_up = KeyRow(false, "B", 66);
+  struct Case {
+    int radio;
+    const char* fixed;
+    std::vector<Row> rows;
+  } cases[] = {
+      {M::kDelayNone, nullptr, {a_down, a_up, b_down, b_up}},
+      // A 45 s pause is kept as 31000 ms; the stop adds the time since the last key (500 ms,
+      // and the 600 ms the test's click waits so that it is no double click).
+      {M::kDelayRecorded, nullptr, {a_down, Pause(100), a_up, Pause(31000), b_down, b_up, Pause(1100)}},
+      // The fixed pause goes between events and after the last, never before the first.
+      {M::kDelayFixed, "40", {a_down, Pause(40), a_up, Pause(40), b_down, Pause(40), b_up, Pause(40)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radio);
+    ClickControl(M::kNew);
+    const int id = page_->ShownMacro();
+    ClickControl(c.radio);
+    if (c.fixed) TypeInto(M::kDelayField, c.fixed);
+    ClickControl(M::kRecord);
+    ASSERT_TRUE(page_->Recording());
+    EXPECT_TRUE(frame_locked_);
+    EXPECT_FALSE(Get(M::kMacroList)->IsEnabled());
+    EXPECT_EQ(Get<MButton>(M::kRecord)->GetTitle(), GetLanguageText(359));
+    Headless::KeyDown(kScanA);
+    Pump();
+    Headless::AdvanceClock(100);
+    Headless::KeyUp(kScanA);
+    Pump();
+    Headless::AdvanceClock(45000);
+    Key(kScanB);
+    Headless::AdvanceClock(500);
+    Pump();
+    ClickControl(M::kRecord);
+    EXPECT_FALSE(page_->Recording());
+    EXPECT_FALSE(frame_locked_);
+    EXPECT_TRUE(Get(M::kMacroList)->IsEnabled());
+    EXPECT_EQ(ListRows(), c.rows);
+    EXPECT_EQ(StoredRows(id), c.rows);
+  }
+}
+
+TEST_F(MacroPageTest, KeysGoToTheRecordingNotToTheFocusedButton) {
+  ClickControl(M::kNew);
+  ClickControl(M::kDelayNone);
+  ClickControl(M::kRecord);
+  // The record button took the focus with the click: Space and Enter would press it.
+  Key(kScanSpace);
+  Key(kScanEnter);
+  Key(kScanTab);
+  EXPECT_TRUE(page_->Recording());
+  EXPECT_EQ(ListRows(), (std::vector<Row>{KeyRow(true, "Space", 32), KeyRow(false, "Space", 32), KeyRow(true, "Enter", 13),
+                                          KeyRow(false, "Enter", 13), KeyRow(true, "Tab", 9), KeyRow(false, "Tab", 9)}));
+}
+
+TEST_F(MacroPageTest, RecordingStopsAtSixtyEventsAndWhenTheWindowLosesTheFocus) {
+  ClickControl(M::kNew);
+  const int id = page_->ShownMacro();
+  ClickControl(M::kRecord);
+  for (int i = 0; i < 29; ++i) {
+    Headless::AdvanceClock(20);
+    Key(kScanA);
+  }
+  // 58 events and their pauses: pauses do not count.
+  ASSERT_TRUE(page_->Recording());
+  AnswerBox();
+  Headless::AdvanceClock(20);
+  Key(kScanA);
+  EXPECT_FALSE(page_->Recording());
+  EXPECT_EQ(box_text_, GetLanguageText(386));
+  EXPECT_EQ(Get<CRecordList>(M::kEvents)->GetEventCount(), 60);
+  EXPECT_EQ(StoredRows(id).size(), ListRows().size());
+
+  ClickControl(M::kNew);
+  const int other = page_->ShownMacro();
+  ClickControl(M::kRecord);
+  Key(kScanA);
+  Headless::AdvanceClock(300);
+  Headless::SystemFocusLost();
+  Pump();
+  EXPECT_FALSE(page_->Recording());
+  EXPECT_EQ(StoredRows(other), (std::vector<Row>{KeyRow(true, "A", 65), KeyRow(false, "A", 65), Pause(300)}));
+  // Without a macro the record button only says so.
+  ClickRow(M::kMacroList, 0);
+  ClickControl(M::kDelete);
+  ClickControl(M::kDelete);
+  ASSERT_EQ(page_->ShownMacro(), 0);
+  box_text_.clear();
+  ClickControl(M::kRecord, false);
+  AnswerBox();
+  Pump();
+  EXPECT_FALSE(page_->Recording());
+  EXPECT_EQ(box_text_, GetLanguageText(387));
+}
+
+TEST_F(MacroPageTest, InsertsPairsAtTheSelectionAndRefusesPastTheLimits) {
+  ClickControl(M::kNew);
+  const int id = page_->ShownMacro();
+  const Row lb_down{std::string(kDown) + "LB", 4, 1}, lb_up{std::string(kUp) + "LB", 5, 1};
+  const Row rb_down{std::string(kDown) + "RB", 4, 2}, rb_up{std::string(kUp) + "RB", 5, 2};
+  // No selection: appended.
+  Native::PostMessage(host_->GetSafeHwnd(), M::kInsertMenuMessage, 0, M::kItemLeft);
+  Pump();
+  EXPECT_EQ(StoredRows(id), (std::vector<Row>{lb_down, Pause(10), lb_up, Pause(10)}));
+  // Row 0 selected: after the first pause at or below it.
+  ClickRow(M::kEvents, 0);
+  Native::PostMessage(host_->GetSafeHwnd(), M::kInsertMenuMessage, 0, M::kItemRight);
+  Pump();
+  EXPECT_EQ(StoredRows(id), (std::vector<Row>{lb_down, Pause(10), rb_down, Pause(10), rb_up, Pause(10), lb_up, Pause(10)}));
+  // The pair shares one stamp, the pauses have their own, and no two pairs share one.
+  const auto items = Get<CRecordList>(M::kEvents)->GetRecordItems();
+  EXPECT_EQ(items[2].timeStamp, items[4].timeStamp);
+  EXPECT_EQ(items[0].timeStamp, items[6].timeStamp);
+  EXPECT_NE(items[0].timeStamp, items[2].timeStamp);
+  for (int p : {1, 3, 5, 7})
+    for (int q : {0, 1, 2, 3, 4, 5, 6, 7})
+      if (p != q) {
+        EXPECT_NE(items[p].timeStamp, items[q].timeStamp) << p << " " << q;
+      }
+
+  // 200 rows: the insert button says the list is full and opens no menu.
+  std::vector<MacroEventRow> pauses(200, {"10 ms", 1, 10, 0});
+  for (int i = 0; i < 200; ++i) pauses[i].stamp = i;
+  const int full = MakeMacro("Full", pauses);
+  // 101 events: one more click would be beyond what the mouse plays.
+  std::vector<MacroEventRow> many;
+  for (int i = 0; i < 101; ++i) many.push_back({"", i % 2 ? 3 : 2, 65, i});
+  const int busy = MakeMacro("Busy", many);
+  page_->Refresh();
+  for (int row : {1, 2}) {
+    SCOPED_TRACE(row);
+    ClickRow(M::kMacroList, row);
+    const int shown = page_->ShownMacro();
+    ASSERT_TRUE(shown == full || shown == busy);
+    const size_t before = StoredRows(shown).size();
+    box_text_.clear();
+    if (shown == full) ClickControl(M::kInsert, false);
+    else Native::PostMessage(host_->GetSafeHwnd(), M::kInsertMenuMessage, 0, M::kItemLeft);
+    AnswerBox();
+    Pump();
+    EXPECT_EQ(box_text_, GetLanguageText(386));
+    EXPECT_FALSE(Native::FindWindow("MenuWnd", "Menu Window") && Native::IsWindowVisible(Native::FindWindow("MenuWnd", "Menu Window")));
+    EXPECT_EQ(StoredRows(shown).size(), before);
+  }
+}
+
+TEST_F(MacroPageTest, TheKeyDialogInsertsOnlyOnOk) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;  // pressed in the dialog, after its field opened
+    std::vector<Row> rows;
+  } cases[] = {
+      {"A then Enter on OK", {kScanA, kScanEnter}, {KeyRow(true, "A", 65), Pause(10), KeyRow(false, "A", 65), Pause(10)}},
+      {"Esc is a key, then Enter", {kScanEsc, kScanEnter}, {KeyRow(true, "Esc", 27), Pause(10), KeyRow(false, "Esc", 27), Pause(10)}},
+      {"Enter is a key, then Enter", {kScanEnter, kScanEnter}, {KeyRow(true, "Enter", 13), Pause(10), KeyRow(false, "Enter", 13), Pause(10)}},
+      {"A then Esc cancels", {kScanA, kScanEsc}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClickControl(M::kNew);
+    const int id = page_->ShownMacro();
+    bool seen = false;
+    // Each key once the one before has been taken (its field open again for the first).
+    std::function<void(size_t, int)> press = [&](size_t i, int turns) {
+      Native::PostTask([&, i, turns] {
+        HWND w = Native::FindWindow("MWindow", "RecordEditDlg");
+        auto* dialog = w ? reinterpret_cast<MDialog*>(Native::GetWindowLongPtr(w, GWLP_USERDATA)) : nullptr;
+        auto* field = dialog ? dynamic_cast<MEdit*>(dialog->GetPaintManager().GetControl(34)) : nullptr;
+        if (!field || (i == 0 && !field->IsEditFocused())) {
+          if (turns > 0) press(i, turns - 1);
+          return;
+        }
+        seen = true;
+        Headless::KeyPress(c.keys[i]);
+        if (i + 1 < c.keys.size()) press(i + 1, 50);
+      });
+    };
+    press(0, 50);
+    Native::PostMessage(host_->GetSafeHwnd(), M::kInsertMenuMessage, 0, M::kItemKey);
+    Pump();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(Native::FindWindow("MWindow", "RecordEditDlg"));
+    EXPECT_EQ(StoredRows(id), c.rows);
+  }
+}
+
+TEST_F(MacroPageTest, TheEditedValueGoesToTheRowItWasOpenedFor) {
+  const int id = MakeMacro("Edit", {{std::string(kDown) + "A", 2, 65, 5}, {"10 ms", 1, 10, 6},
+                                    {std::string(kUp) + "A", 3, 65, 5}, {"20 ms", 1, 20, 7}});
+  page_->Refresh();
+  // A pause: typed, then a click on another row closes the field.
+  ClickRow(M::kEvents, 1);
+  ASSERT_TRUE(Get(M::kValueField)->IsVisible());
+  Screenshot("macro-page-panel.png");
+  TypeInto(M::kValueField, "250", false);
+  ClickRow(M::kEvents, 3);
+  EXPECT_EQ(StoredRows(id), (std::vector<Row>{KeyRow(true, "A", 65), Pause(250), KeyRow(false, "A", 65), Pause(20)}));
+  // A typed pause beyond the limit is limited.
+  TypeInto(M::kValueField, "99999");
+  EXPECT_EQ(StoredRows(id)[3], Pause(10000));
+  // A key: the field takes one key, closes by itself and changes both rows of the stamp.
+  ClickRow(M::kEvents, 0);
+  ClickControl(M::kValueField);
+  EXPECT_EQ(page_->CaptureMode(), M::kFieldMode);
+  Key(kScanB);
+  EXPECT_EQ(page_->CaptureMode(), 0);
+  EXPECT_FALSE(Get<MEdit>(M::kValueField)->IsEditFocused());
+  EXPECT_EQ(StoredRows(id), (std::vector<Row>{KeyRow(true, "B", 66), Pause(250), KeyRow(false, "B", 66), Pause(10000)}));
+  // Moving and deleting rows are saved at once.
+  ClickRow(M::kEvents, 1);
+  ClickControl(M::kUp);
+  EXPECT_EQ(StoredRows(id), (std::vector<Row>{Pause(250), KeyRow(true, "B", 66), KeyRow(false, "B", 66), Pause(10000)}));
+  EXPECT_EQ(Get<CRecordList>(M::kEvents)->GetCurSel(), 0);
+  ClickControl(M::kDown);
+  ClickControl(M::kDown);
+  EXPECT_EQ(StoredRows(id), (std::vector<Row>{KeyRow(true, "B", 66), KeyRow(false, "B", 66), Pause(250), Pause(10000)}));
+  ClickControl(M::kDeleteEvent);
+  EXPECT_EQ(StoredRows(id), (std::vector<Row>{KeyRow(true, "B", 66), KeyRow(false, "B", 66), Pause(10000)}));
+}
+
+TEST_F(MacroPageTest, ABoundMacroReachesTheMouseAndFollowsAnEdit) {
+  const int id = MakeMacro("Bound", {{"", 2, 65, 5}, {"", 1, 100, 6}, {"", 3, 65, 5}});
+  KeyAssignment row;
+  row.profile = rig_.session->CurrentProfile();
+  row.key_code = 3;
+  row.macro_type = 4;
+  row.macro_value = id;
+  row.macro_desc = "Bound";
+  ASSERT_GT(rig_.db.SaveKeyAssignment(row), 0);
+  page_->Refresh();
+  // A change of the play settings sends it: A pressed, 100 ms, A released.
+  ClickControl(M::kLoopHeld);
+  EXPECT_EQ(commands_, std::vector<int>{command::kSendButtons});
+  EXPECT_EQ(rig_.emu->Settings(unit_).macros[3], (Bytes{0x30, 0x64, 0x00, 0x04, 0xB0, 0x01, 0x00, 0x04}));
+  // An edited pause follows.
+  ClickRow(M::kEvents, 1);
+  TypeInto(M::kValueField, "200");
+  EXPECT_EQ(commands_.size(), 2u);
+  EXPECT_EQ(rig_.emu->Settings(unit_).macros[3], (Bytes{0x30, 0xC8, 0x00, 0x04, 0xB0, 0x01, 0x00, 0x04}));
+  // A macro nobody bound sends nothing.
+  ClickControl(M::kNew);
+  ClickControl(M::kLoopToggle);
+  EXPECT_EQ(commands_.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tavrick::ui
