@@ -3,7 +3,7 @@
 #include "store/SettingsDatabase.h"
 #include "ui/MacroPage.h"
 #include "ui/MacroPageParts.h"
-#include "ui/dialogs/ExchangeDialogs.h"
+#include "ui/dialogs/ExchangeDialog.h"
 #include "widgets/controls/MacroList.h"
 #include "widgets/core/MDialog.h"
 #include "widgets/core/MenuWnd.h"
@@ -11,6 +11,12 @@
 namespace tavrick::ui {
 
 using namespace DUI;
+
+namespace {
+
+constexpr const char* kMacroFilter = "Macro (*.xml)";
+
+}  // namespace
 
 void MacroPage::OpenMacroMenu() {
   if (!context_.dialog || Recording()) return;
@@ -40,19 +46,17 @@ void MacroPage::RunMacroMenu(int item) {
 }
 
 void MacroPage::ImportMacros(bool list_file) {
-  FileDialogRequest request;
-  request.filterName = kMacroFilter;
   SettingsDatabase& db = Db();
-  const ImportResult result = ImportThroughDialog(Owner(), request, 26, [&](const std::string& path) {
+  const std::optional<ImportResult> result = ImportThroughDialog(Owner(), kMacroFilter, [&](const std::string& path) {
     return list_file ? ImportMacroListFile(db, path) : ImportMacroFile(db, path);
   });
   MacroList* list = List();
-  if (!result.ok || !list || result.macros.empty()) return;
-  for (const ImportedMacro& m : result.macros) {
+  if (!result || !result->ok || !list || result->macros.empty()) return;
+  for (const ImportedMacro& m : result->macros) {
     list->AddString(ListName(m.name), static_cast<long>(m.id), 0);
     MacrosChanged(MacroChange::Added, m.id);
   }
-  ShowRow(list->GetItemCount() - static_cast<int>(result.macros.size()));
+  ShowRow(list->GetItemCount() - static_cast<int>(result->macros.size()));
 }
 
 void MacroPage::ExportMacros(bool list_file) {
@@ -61,12 +65,10 @@ void MacroPage::ExportMacros(bool list_file) {
   const int row = list->FindItemData(shown_id_);
   if (!list_file && (shown_id_ <= 0 || row < 0)) return;
   const std::string shown_name = row >= 0 ? list->GetItemText(row) : std::string();
-  FileDialogRequest request;
-  request.filterName = kMacroFilter;
-  request.suggestedName = (list_file ? std::string("Macros") : shown_name) + ".xml";
+  const std::string suggested = (list_file ? std::string("Macros") : shown_name) + ".xml";
   const int id = shown_id_;
   SettingsDatabase& db = Db();
-  ExportThroughDialog(Owner(), request, 27, [&](const std::string& path) {
+  ExportThroughDialog(Owner(), kMacroFilter, suggested, [&](const std::string& path) {
     return list_file ? ExportMacroListFile(db, path) : ExportMacroFile(db, id, shown_name, path);
   });
 }
