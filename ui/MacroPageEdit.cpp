@@ -72,6 +72,7 @@ void MacroPage::OpenInsertMenu() {
   CPoint at(r.left, r.top - 140);
   context_.dialog->ClientToScreen(&at);
   menu_ = std::make_unique<MenuWnd>(context_.dialog);
+  menu_->SetItemColor(Color(0xFFD0DEDB));
   if (!menu_->Create(Owner(), at, kInsertMenuMessage, 170)) return;
   menu_->AddMenu(Text(415).c_str(), kItemLeft, "img_menu_item.png");
   menu_->AddMenu(Text(416).c_str(), kItemMiddle, "img_menu_item.png");

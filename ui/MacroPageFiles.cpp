@@ -25,6 +25,7 @@ void MacroPage::OpenMacroMenu() {
   at.x += 2;
   at.y += 2;
   menu_ = std::make_unique<MenuWnd>(context_.dialog);
+  menu_->SetItemColor(Color(0xFFD0DEDB));
   if (!menu_->Create(Owner(), at, kMacroMenuMessage, 150)) return;
   menu_->AddMenu(Text(26).c_str(), kItemImport, "img_menu_item.png");
   if (shown_id_ > 0) {
