@@ -16,6 +16,7 @@ std::vector<PopupRule>& Rules() {
       {"ProfileDlg", PopupRule::Action::Close},
       {"About Window", PopupRule::Action::Close},
       {"FileDlg", PopupRule::Action::Close},
+      {"RecordEditDlg", PopupRule::Action::Close},
       // Modal: hiding it would leave its owner disabled behind an invisible window.
       {"PaletteDlg", PopupRule::Action::Close},
       {"SaveWaitDlg", PopupRule::Action::Hide},

@@ -60,6 +60,7 @@ TEST_F(PopupsTest, ClosesDialogsWithTwoHidesKeptPopupsLeavesTheRest) {
       {"MWindow", "ProfileDlg", Outcome::ClosedWithTwo},
       {"MWindow", "About Window", Outcome::ClosedWithTwo},
       {"MWindow", "FileDlg", Outcome::ClosedWithTwo},
+      {"MWindow", "RecordEditDlg", Outcome::ClosedWithTwo},  // the macro page's key dialog
       {"MWindow", "UpdateTipDlg", Outcome::Untouched},  // a flash re-plugs the mouse; its dialog stays
       {"MWindow", "WaitDlg", Outcome::Untouched},   // no window has this name
       {"MWindow", "Orvell Tavrick", Outcome::Untouched},  // the main window
@@ -69,7 +70,7 @@ TEST_F(PopupsTest, ClosesDialogsWithTwoHidesKeptPopupsLeavesTheRest) {
   std::vector<HWND> windows;
   for (const auto& c : cases) windows.push_back(Make(c.cls, c.title));
   int extra = 0;
-  EXPECT_EQ(tavrick::ui::DismissPopups([&] { ++extra; }), 12);
+  EXPECT_EQ(tavrick::ui::DismissPopups([&] { ++extra; }), 13);
   EXPECT_EQ(extra, 1);
   Pump();
   for (size_t i = 0; i < windows.size(); ++i) {
