@@ -1,7 +1,7 @@
 #!/bin/bash
 # The lighting page of the real program under Xvfb and openbox, with the emulated Vela: a mode
-# chosen in the list, brightness and speed dragged, a colour swatch, a pick in the colour field
-# and the reset, each checked in the settings file (sqlite3), in the emulator's log of reports
+# chosen in the list, brightness and speed dragged, a colour swatch, a pick in the colour field,
+# typed colour values and the reset, each checked in the settings file (sqlite3), in the emulator's log of reports
 # (--emulate-log) and in the pixels of a screenshot.
 # Usage: run_lighting_page_e2e.sh <Tavrick> <screenshot dir>
 set -u
@@ -172,6 +172,25 @@ xdotool mousemove $(at 1000 700); sleep 0.3
 shot 05-palette
 near 05-palette $(at 877 575) 255 25 25; check "the preview is the picked colour" $?
 
+# Typed values: green 128, then 300 into blue, which keeps 255 and shows it.
+retype() {  # field centre x, y (client), text
+  click $(at "$1" "$2")
+  key BackSpace BackSpace BackSpace
+  xdotool type --delay 120 "$3"; sleep 0.5
+}
+set_mark
+retype 888 655 128
+expect_light color_value1 3 $((0x1980FF))
+expect_frame "green 128" "05 00 01 05 03 22 FF 80 19"
+settle
+retype 888 687 300
+expect_light color_value1 3 $((0xFF80FF))
+expect_frame "blue 300 as 255" "05 00 01 05 03 22 FF 80 FF"
+settle
+xdotool mousemove $(at 1000 700); sleep 0.3
+shot 06-typed
+near 06-typed $(at 877 575) 255 128 255; check "the preview is the typed colour" $?
+
 # Breathing (the second row): its speed dragged to the end.
 set_mark
 click $(at 386 204)
@@ -185,13 +204,13 @@ expect_light speed 2 4
 expect_frame "speed 4" "05 00 01 18 02 44 07 FF 00 00 00 FF 00"
 settle
 xdotool mousemove $(at 1000 700); sleep 0.3
-shot 06-speed
-near_accent 06-speed $(at 553 410); check "the speed thumb stands at the end" $?
+shot 07-speed
+near_accent 07-speed $(at 553 410); check "the speed thumb stands at the end" $?
 
 # The reset: its first button restores every row, and the default mode 4 is current again.
 set_mark
 click $(at 648 166)
-shot 07-reset-box
+shot 08-reset-box
 xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1; check "the reset asks first" $?
 # The 430 × 230 box is centred on the window; its first button (OK) is at (145, 198) in it.
 box_click $(at $(((1300 - 430) / 2 + 145)) $(((788 - 230) / 2 + 198)))
@@ -202,6 +221,6 @@ expect_light brightness 3 4
 expect_frame "reset to mode 4" "05 00 01 02 04 42"
 settle
 xdotool mousemove $(at 1000 700); sleep 0.3
-shot 08-reset
+shot 09-reset
 
 exit $fail
