@@ -127,12 +127,17 @@ start_app devices
 expect "two cards" "$(value cards)" 2
 expect "the first is selected" "$(value selected_device)" 1
 xdotool mousemove 990 360
-sleep 0.5
-shot devices
-expect "the hovered card is outlined in the accent" \
-  "$(convert "$shots/lumet-gallery-devices.png" -crop 40x6+970+125 -format '%[fx:maxima.g>0.9 && maxima.b>0.85 && maxima.r<0.4 ? 1 : 0]' info:)" 1
-expect "the other card is not" \
-  "$(convert "$shots/lumet-gallery-devices.png" -crop 40x6+470+125 -format '%[fx:maxima.g>0.9 && maxima.b>0.85 && maxima.r<0.4 ? 1 : 0]' info:)" 0
+outlined() {  # 1 when the 40 x 6 strip at screen (x, 125) of the last shot holds the accent
+  convert "$shots/lumet-gallery-devices.png" -crop "40x6+$1+125" -format '%[fx:maxima.g>0.9 && maxima.b>0.85 && maxima.r<0.4 ? 1 : 0]' info:
+}
+# A loaded machine may repaint the hover late: shoot until it shows, for up to five seconds.
+for _ in $(seq 20); do
+  sleep 0.25
+  shot devices
+  [ "$(outlined 970)" = 1 ] && break
+done
+expect "the hovered card is outlined in the accent" "$(outlined 970)" 1
+expect "the other card is not" "$(outlined 470)" 0
 xdotool click 1
 sleep 0.5
 expect "a click selects the card" "$(value selected_device)" 2
