@@ -54,7 +54,9 @@ std::string CommandLineHelp() {
          "              instead of opening the window\n"
          "  --help      show this text\n"
          "  --version   show the program version\n\n"
-         "TAVRICK_TRACE=1 prints diagnostic trace lines to stderr.\n";
+         "TAVRICK_TRACE=1 prints diagnostic trace lines to stderr.\n"
+         "TAVRICK_UPDATE_CA=FILE trusts the certificate authorities in the PEM file FILE too\n"
+         "              (besides the system's) for the update server: a private or test server.\n";
 }
 
 }  // namespace tavrick

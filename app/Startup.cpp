@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "app/Config.h"
 #include "base/Trace.h"
@@ -17,6 +18,16 @@
 #include "widgets/core/Manager.h"
 
 namespace tavrick {
+
+HttpOptions UpdateHttpOptions(const char* ca_file) {
+  HttpOptions options;
+  if (!ca_file || !*ca_file) return options;
+  options.ca_file = ca_file;
+  if (::access(ca_file, R_OK) != 0)
+    base::Trace(base::TraceLevel::Warning, "TAVRICK_UPDATE_CA: %s cannot be read; the update server will not verify",
+                ca_file);
+  return options;
+}
 
 int SetUpDevices(const CommandLine& cl, DeviceSetup& setup) {
   std::function<void(const std::string&)> log_line;
@@ -105,6 +116,7 @@ int RunProgram(const CommandLine& cl) {
     ui::MainWindowOptions options;
     options.dataFolder = data;
     options.readDeviceConfig = [](DeviceConfigReceiver& receiver) { return ReadDeviceConfig(receiver); };
+    options.http = UpdateHttpOptions(std::getenv("TAVRICK_UPDATE_CA"));
     ui::DeviceMainDlg window(DeviceManager::Instance(), std::move(options));
     if (!window.CreateMain()) {
       std::fprintf(stderr, "Tavrick: the main window could not be created\n");

@@ -7,6 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "device/EmulatorControl.h"
+#include "update/HttpTransfer.h"
 
 namespace tavrick {
 
@@ -19,6 +20,11 @@ struct DeviceSetup {
 // 0 when ready, else the exit code (2) after a message on stderr. Call once, before the
 // device manager is first used.
 int SetUpDevices(const CommandLine& cl, DeviceSetup& setup);
+
+// The update server's transfer options: TAVRICK_UPDATE_CA's value (null or empty: none)
+// names a PEM file of certificate authorities trusted besides the system's, for a private
+// or test server. A file that cannot be read is traced; the transfers then fail to verify.
+HttpOptions UpdateHttpOptions(const char* ca_file);
 
 // Everything after the command line was read and --help/--version answered: configuration,
 // single instance, display, scale, language, folders, devices, the main window until the

@@ -1,6 +1,7 @@
-// The session's read-back: the device information, and the mouse's settings into the store
-// (once per model and run), so that the next send does not overwrite the mouse with older
-// values.
+// The session's read-back: the device information, the mouse's settings into the store
+// (once per model and run, or again after a factory reset), so that the next send does not
+// overwrite the mouse with older values, and the receiver's firmware version (every full
+// read-back of a wireless mouse).
 #include "device/MouseSession.h"
 
 #include <algorithm>
@@ -83,9 +84,22 @@ bool MouseSession::ReadMouseSettings(ReadMode mode) {
     hooks_.OnSendFailure(devices_.GetConnectionMode());
     return false;
   }
+  // The receiver's firmware version is asked on every full read-back, not once per run: a
+  // switch back to this model or a flash may have changed it, and the firmware check
+  // compares against it.
+  auto readReceiverVersion = [&] {
+    if (!full || devices_.GetConnectionMode() != kModeWireless || !KeepGoing()) return;
+    if (!Query(cmd::kQueryReceiverVersion, reply, &length)) return;
+    if (const auto version = ParseReceiverVersion(reply.data(), length)) hooks_.ShowReceiverVersion(*version);
+  };
+  bool readBefore;
   {
     std::lock_guard lock(mutex_);
-    if (!typesRead_.insert(deviceType).second) return true;  // read once per run
+    readBefore = !typesRead_.insert(deviceType).second;  // settings read once per run
+  }
+  if (readBefore) {
+    readReceiverVersion();
+    return true;
   }
 
   const int profile = Profile();
@@ -141,10 +155,7 @@ bool MouseSession::ReadMouseSettings(ReadMode mode) {
       store("button_respondtime", power->buttonRespondTime);
     }
   }
-  if (full && devices_.GetConnectionMode() == kModeWireless && step(cmd::kQueryReceiverVersion)) {
-    if (const auto version = ParseReceiverVersion(reply.data(), length))
-      hooks_.ShowReceiverVersion(*version);
-  }
+  readReceiverVersion();
   if (!failure.ok()) {
     base::Trace(base::TraceLevel::Warning, "read-back: the mouse's settings could not be stored (%s)",
                 failure.Describe().c_str());

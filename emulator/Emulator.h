@@ -45,7 +45,7 @@ struct UnitSpec {
   std::array<uint8_t, 4> device_id{};
   uint8_t battery = 100;
   uint8_t charging = 0;
-  uint16_t receiver_version = 0x0123;   // reply bytes 4-5 of query 0x20 (receivers)
+  uint16_t receiver_version = 0x0123;   // reply bytes 4-5 of query 0x20 (receivers); a flash sets it
   // The settings collection: 0xFF01/0x0010 or 0x0001/0x0000.
   uint16_t settings_usage_page = kVendorPage;
   uint16_t settings_usage = kVendorSettingsUsage;
@@ -103,7 +103,7 @@ struct BootloaderState {
   int fail_writes = 0;
   bool answer_failed_writes = false;
   // After the leave report the unit goes away and comes back with this release number
-  // (0: release number + 1).
+  // (0: release number + 1); a receiver's version of query 0x20 follows the same way.
   uint16_t release_after_flash = 0;
 };
 

@@ -47,6 +47,10 @@ void Emulator::HandleBootloaderWrite(Unit& unit, Node& node, const std::vector<u
     // The mouse restarts into the new firmware: it goes away and comes back.
     unit.spec.release_number = b.release_after_flash ? b.release_after_flash
                                                      : static_cast<uint16_t>(unit.spec.release_number + 1);
+    if (unit.spec.kind == UnitKind::Receiver)
+      unit.spec.receiver_version = b.release_after_flash ? b.release_after_flash
+                                                         : static_cast<uint16_t>(unit.spec.receiver_version + 1);
+    SaveStateLocked(unit);
     UnplugLocked(unit, events);
     PlugNodesLocked(unit, events);
     return;

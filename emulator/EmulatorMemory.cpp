@@ -1,5 +1,5 @@
-// The unit's memory across processes: its settings, macros and firmware release kept in a
-// state file, written whole through a temporary file after each change, read at start.
+// The unit's memory across processes: its settings, macros, firmware release and receiver
+// version kept in a state file, written whole through a temporary file after each change, read at start.
 #include "emulator/Emulator.h"
 
 #include <unistd.h>
@@ -46,13 +46,15 @@ bool Take(const std::vector<uint8_t>& bytes, std::array<uint8_t, N>& out) {
 }
 
 // One "name hex" line per field; macros as "macro<slot> hex".
-std::string Serialise(const MouseSettings& s, uint16_t release) {
+std::string Serialise(const MouseSettings& s, uint16_t release, uint16_t receiver) {
   std::string out = "tavrick-emulated-mouse 1\n";
   auto line = [&](const std::string& name, const uint8_t* data, size_t length) {
     out += name + " " + Hex(data, length) + "\n";
   };
   const uint8_t rel[2] = {static_cast<uint8_t>(release >> 8), static_cast<uint8_t>(release)};
   line("release", rel, 2);
+  const uint8_t rec[2] = {static_cast<uint8_t>(receiver >> 8), static_cast<uint8_t>(receiver)};
+  line("receiver", rec, 2);
   line("report_rate", &s.report_rate, 1);
   line("dpi_levels", &s.dpi_levels, 1);
   uint8_t codes[12];
@@ -71,12 +73,12 @@ std::string Serialise(const MouseSettings& s, uint16_t release) {
   return out;
 }
 
-bool Deserialise(const std::string& text, MouseSettings& s, uint16_t& release) {
+bool Deserialise(const std::string& text, MouseSettings& s, uint16_t& release, uint16_t& receiver) {
   std::istringstream in(text);
   std::string header;
   if (!std::getline(in, header) || header != "tavrick-emulated-mouse 1") return false;
   MouseSettings read = FactorySettings();
-  uint16_t rel = release;
+  uint16_t rel = release, rec = receiver;
   std::string name, hex;
   std::vector<uint8_t> bytes;
   while (in >> name >> hex) {
@@ -86,6 +88,7 @@ bool Deserialise(const std::string& text, MouseSettings& s, uint16_t& release) {
     std::array<uint8_t, 12> codes{};
     bool ok = true;
     if (name == "release") ok = Take(bytes, two), rel = static_cast<uint16_t>(two[0] << 8 | two[1]);
+    else if (name == "receiver") ok = Take(bytes, two), rec = static_cast<uint16_t>(two[0] << 8 | two[1]);
     else if (name == "report_rate") ok = Take(bytes, one), read.report_rate = one[0];
     else if (name == "dpi_levels") ok = Take(bytes, one), read.dpi_levels = one[0];
     else if (name == "dpi_codes") {
@@ -105,6 +108,7 @@ bool Deserialise(const std::string& text, MouseSettings& s, uint16_t& release) {
   }
   s = read;
   release = rel;
+  receiver = rec;
   return true;
 }
 
@@ -122,7 +126,7 @@ bool Emulator::KeepStateIn(int unit_id, const std::string& file) {
   bool taken = false;
   if (in) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.size() < 65536) taken = Deserialise(text, unit->settings, unit->spec.release_number);
+    if (text.size() < 65536) taken = Deserialise(text, unit->settings, unit->spec.release_number, unit->spec.receiver_version);
   }
   if (!taken) SaveStateLocked(*unit);  // a missing or unusable file starts from this state
   return taken && !ec;
@@ -133,7 +137,7 @@ void Emulator::SaveStateLocked(const Unit& unit) {
   const std::string temporary = unit.state_file + ".new";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << Serialise(unit.settings, unit.spec.release_number);
+    out << Serialise(unit.settings, unit.spec.release_number, unit.spec.receiver_version);
     out.flush();
     if (!out) {
       std::remove(temporary.c_str());

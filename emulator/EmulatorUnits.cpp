@@ -36,6 +36,7 @@ UnitSpec VelaReceiver() {
   s.kind = UnitKind::Receiver;
   s.product_id = 0x0002;
   s.battery = 80;
+  s.receiver_version = 0x0105;  // one behind the firmware the local update server offers
   return s;
 }
 

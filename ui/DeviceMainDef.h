@@ -49,6 +49,7 @@ inline constexpr unsigned kReturn = 273;  // the settings page's way back
 
 // Controls of the settings pages that the main window handles, whichever page shows them:
 // they act on the worker's mouse and the update service.
+inline constexpr unsigned kReceiverVersionLine = 243;
 inline constexpr unsigned kFirmwareCheckButton = 248;
 inline constexpr unsigned kDeviceRestoreDefaults = 250;
 inline constexpr unsigned kSoftwareCheckButton = 276;
@@ -156,6 +157,10 @@ struct UiState {
   std::vector<DeviceRecordInfo> records;  // the last refresh's records
   DUI::CSize mousePictureSize;
   std::string receiverVersion;
+  // What the update checks last set on the settings pages (labels 275, 246; buttons 276,
+  // 248), by control id: applied at once when the control exists, kept for pages built later.
+  std::map<int, std::string> updateLabels;
+  std::map<int, bool> updateButtons;
 };
 
 // Worker thread only, except `handover`, which the UI fills under `handoverLock`.
@@ -164,6 +169,8 @@ struct WorkerState {
   std::string description;  // device_attr of the current model
   std::mutex handoverLock;
   std::optional<int> handover;  // a card the user entered, applied before command 4
+  std::string firmwareAddress;  // the current model's, "" when its description has none
+  std::map<int, std::string> receiverVersions;  // by device type, as last read this run
 };
 
 struct DeviceMainDef {

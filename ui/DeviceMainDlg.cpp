@@ -25,10 +25,12 @@ DeviceMainDlg::DeviceMainDlg(DeviceManager& devices, MainWindowOptions options)
   session_ = std::make_unique<MouseSession>(devices_, db_, *this);
   updates_ = std::make_unique<UpdateCommands>(*this, options_.http);
   session_->RegisterCommands(worker_);
-  updates_->Register(worker_);
+  updates_->RegisterChecks(updateWorker_);
+  updates_->RegisterFlash(worker_);
   updates_->SetUserDataFolder(def_.dataFolder);
   updates_->SetFirmwareTarget(&firmwareTarget_);
-  session_->SetFirmwareCheck([this] { updates_->CheckFirmware(); });
+  // The check after a full read-back goes to the update worker: the mouse's worker goes on.
+  session_->SetFirmwareCheck([this] { updateWorker_.QueueCommand(command::kCheckFirmware); });
   // Entering a card hands its type over; the worker makes it current before it reads it.
   DeviceWorker::Handler enter = worker_.GetHandler(command::kEnterOnlineMouse);
   worker_.SetHandler(command::kEnterOnlineMouse, [this, enter] {
@@ -85,8 +87,10 @@ int DeviceMainDlg::OnInitDialog() {
   StartHotplug();
   if (options_.tray) StartTray();
   worker_.QueueCommand(command::kSelectRememberedMouse);
-  worker_.QueueCommand(command::kCheckSoftware);
+  updateWorker_.QueueCommand(command::kCheckSoftware);
   if (!worker_.Start()) base::Trace(base::TraceLevel::Error, "the device worker did not start");
+  // No idle poll: it sleeps until a command comes.
+  if (!updateWorker_.Start()) base::Trace(base::TraceLevel::Error, "the update worker did not start");
   SetMTimer(10);
   return 1;
 }

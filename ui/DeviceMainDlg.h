@@ -26,6 +26,7 @@
 #include "ui/ExitPath.h"
 #include "ui/dialogs/DPIMsgDlg.h"
 #include "ui/dialogs/SaveWaitDlg.h"
+#include "ui/dialogs/UpdateDialogs.h"
 #include "update/UpdateCommands.h"
 #include "widgets/core/MDialog.h"
 
@@ -65,6 +66,9 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   int ExitCode() const { return exit_.ExitCode(); }
   ExitPath& Exit() { return exit_; }
   DeviceWorker& Worker() { return worker_; }
+  // The update dialogs while they are open (UI thread), for tests and the end-to-end checks.
+  UpdateProcessDlg* SoftwareProgress() const { return softwareDlg_.get(); }
+  UpdateTipDlg* FirmwareProgress() const { return firmwareDlg_.get(); }
   MouseSession& Session() { return *session_; }
   UpdateCommands& Updates() { return *updates_; }
   SettingsDatabase& Database() { return db_; }
@@ -107,10 +111,15 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   void PostUpdateOffer(int kind) override;
   std::string LanguageText(int number) override;
   void ShowFlashProgress(const std::string& text, const std::string& line, int percent) override;
-  void CloseFlashDialog() override;
+  void CloseFlashDialog(const FlashResult& result) override;
   void ShowPackageKept(const std::string& package_path) override;
-  void ShowFirmwareKept(const std::string& package_path) override;
+  void ShowInstallFailed() override;
   void EndProgram() override;
+
+  // Queues a command on the worker that runs it: the update server's 23, 24 and 26 on the
+  // update worker, everything else (27 too) on the device worker. Any thread.
+  void Queue(int code);
+  DeviceWorker& UpdateWorker() { return updateWorker_; }
 
  private:
   // DeviceConfigReceiver (UI thread, during start-up)
@@ -138,6 +147,12 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   void EnterSelectedCard();
   void ShowAppSettings(bool show);
   void CloseRequested();
+  // Message 1692: the offer's question, then its progress dialog (DeviceMainDlgUpdates.cpp);
+  // 1694: the software download's percent.
+  void OnUpdateOffer(int kind);
+  void OnDownloadPercent(int percent);
+  void OfferSoftware();
+  void OfferFirmware();
   // The frame's 46 and the settings pages' 250 and 277: ask, then reset the mouse (command 20).
   void RestoreDefaults();
   void OpenAddress(const std::string& address);
@@ -171,6 +186,8 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   DeviceMainDef def_;
   SettingsDatabase db_;
   DeviceWorker worker_;
+  // 23, 24 and 26: the update server only, never waiting for the mouse nor delaying it.
+  DeviceWorker updateWorker_;
   std::unique_ptr<MouseSession> session_;
   // The DPI tip (made at start-up, kept, destroyed in Shutdown) and the wait dialog; shown
   // only when the current model's description asks for them.
@@ -180,6 +197,12 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   void ShowDpiTipOnUi(int dpi);
   void ShowSaveWaitOnUi();
   std::unique_ptr<UpdateCommands> updates_;
+  // The update dialogs while they run modally, and whether an offer of each kind is being
+  // asked or worked on (another of that kind arriving meanwhile is dropped). UI thread.
+  std::unique_ptr<UpdateProcessDlg> softwareDlg_;
+  std::unique_ptr<UpdateTipDlg> firmwareDlg_;
+  bool softwareOfferOpen_ = false;
+  bool firmwareOfferOpen_ = false;
   DeviceManagerFirmwareTarget firmwareTarget_;
   ExitPath exit_;
   std::atomic<DUI::HWND> hwnd_{nullptr};

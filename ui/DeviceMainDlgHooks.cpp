@@ -11,6 +11,7 @@
 #include "ui/DeviceMainDlgPrivate.h"
 #include "ui/Popups.h"
 #include "ui/dialogs/MessageBox.h"
+#include "update/Versions.h"
 #include "widgets/controls/DeviceList.h"
 #include "widgets/controls/MButton.h"
 #include "widgets/controls/MText.h"
@@ -68,12 +69,11 @@ void DeviceMainDlg::ApplyModel(int type) {
   devices_.SetCurrentType(type);
   if (!SaveDeviceType(type)) base::Trace(base::TraceLevel::Warning, "the chosen mouse could not be remembered");
   def_.worker.currentType = type;
-  int firmware = 0;
-  for (const DeviceRecordInfo& r : devices_.Records())
-    if (r.device_type == type && r.open) firmware = r.firmware_version;
-  char version[16];
-  std::snprintf(version, sizeof version, "%X", static_cast<unsigned>(firmware));
-  updates_->SetMouseFirmware(main.firmware_url.value_or(""), version);
+  // The update service checks and flashes this model only: its own firmware address (none
+  // when its description has none) and the receiver version it last reported (none until
+  // a read-back of it gives one).
+  def_.worker.firmwareAddress = main.firmware_url.value_or("");
+  updates_->SetMouseFirmware(def_.worker.firmwareAddress, def_.worker.receiverVersions[type], type);
 
   ModelView view;
   view.type = type;
@@ -140,8 +140,15 @@ void DeviceMainDlg::ShowBattery(int level, int charging) {
 }
 
 void DeviceMainDlg::ShowReceiverVersion(const std::string& version) {
+  // The firmware check that follows compares against this version: it is handed over here,
+  // on the worker, before anything is posted.
+  const int type = def_.worker.currentType;
+  def_.worker.receiverVersions[type] = version;
+  updates_->SetMouseFirmware(def_.worker.firmwareAddress, version, type);
   Post([this, version] {
     def_.ui.receiverVersion = version;
+    if (auto* line = As<MControlFont>(GetControl(kReceiverVersionLine)))
+      line->SetTitle(Text(551) + ": " + DottedFirmwareVersion(version));
     RefreshPageOnUi(UiPage::FirmwareLine);
   });
 }
@@ -217,49 +224,6 @@ void DeviceMainDlg::ShowProfile(int profile) {
     if (def_.ui.w.profile)
       def_.ui.w.profile->SetTitle(ProfileLabel(stored, profile));
   });
-}
-
-// ---- update hooks (worker thread) --------------------------------------------------------
-
-void DeviceMainDlg::PostDownloadPercent(int percent) {
-  if (HWND hwnd = hwnd_.load()) Native::PostMessage(hwnd, kDownloadPercent, 0, percent);
-}
-
-void DeviceMainDlg::SetLabelText(int control_id, const std::string& text) {
-  Post([this, control_id, text] {
-    if (auto* c = As<MControlFont>(GetControl(static_cast<unsigned>(control_id)))) c->SetTitle(text);
-  });
-}
-
-void DeviceMainDlg::EnableButton(int control_id, bool enabled) {
-  Post([this, control_id, enabled] {
-    if (MControl* c = GetControl(static_cast<unsigned>(control_id))) c->SetEnabled(enabled ? 1 : 0);
-  });
-}
-
-void DeviceMainDlg::PostUpdateOffer(int kind) {
-  if (HWND hwnd = hwnd_.load()) Native::PostMessage(hwnd, kUpdateOffer, static_cast<WPARAM>(kind), 1);
-}
-
-std::string DeviceMainDlg::LanguageText(int number) { return Text(number); }
-
-void DeviceMainDlg::ShowFlashProgress(const std::string& text, const std::string& line, int percent) {
-  // The firmware progress dialog is the dialogs' to show; the line is traced meanwhile.
-  base::Trace(base::TraceLevel::Info, "%s %s (%d%%)", text.c_str(), line.c_str(), percent);
-}
-
-void DeviceMainDlg::CloseFlashDialog() {}
-
-void DeviceMainDlg::ShowPackageKept(const std::string& package_path) {
-  Post([this, package_path] { ShowNotice(1, "The update package came over plain HTTP and was kept, not started: " + package_path); });
-}
-
-void DeviceMainDlg::ShowFirmwareKept(const std::string& package_path) {
-  Post([this, package_path] { ShowNotice(1, "The firmware came over plain HTTP and was kept, not flashed: " + package_path); });
-}
-
-void DeviceMainDlg::EndProgram() {
-  Post([this] { exit_.RequestExit(0); });
 }
 
 }  // namespace tavrick::ui

@@ -130,7 +130,7 @@ long DeviceMainDlg::OnMessage(unsigned id, unsigned code, unsigned long wParam, 
       if (def_.ui.w.cards) def_.ui.w.cards->SetSelectIndex(1);
       break;
     case 149: OpenMouseSettings(); break;
-    case 276: worker_.QueueCommand(command::kCheckSoftware); break;
+    case kSoftwareCheckButton: Queue(command::kCheckSoftware); break;
     case frame::kProfile: OpenProfileDialog(); break;
     case frame::kRestoreDefaults:
     case kDeviceRestoreDefaults:
@@ -189,10 +189,10 @@ LRESULT DeviceMainDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       OnProfileChosen(wParam, static_cast<int>(lParam));
       return 0;
     case kUpdateOffer:
+      OnUpdateOffer(static_cast<int>(wParam));
+      return 0;
     case kDownloadPercent:
-      // The offer and progress dialogs are the dialogs' to show.
-      base::Trace(base::TraceLevel::Info, "update message %u (%lu, %ld)", msg, static_cast<unsigned long>(wParam),
-                  static_cast<long>(lParam));
+      OnDownloadPercent(static_cast<int>(lParam));
       return 0;
     case WM_INPUT:
       for (PagePlace& place : def_.ui.pages)

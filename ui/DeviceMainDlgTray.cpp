@@ -27,6 +27,9 @@ void DeviceMainDlg::Shutdown() {
   // The worker first and without a time cap: it may be writing the database or flashing.
   worker_.Stop();
   step("worker");
+  // After the device worker: a check it queued last is taken or dropped, never left running.
+  updateWorker_.Stop();
+  step("update worker");
   if (hotplug_) {
     devices_.Backend().SetChangeHandler({});
     std::lock_guard lock(hotplug_->mu);

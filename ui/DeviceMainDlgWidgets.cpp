@@ -178,7 +178,7 @@ void DeviceMainDlg::BuildPages(CRect client) {
       context.dialog = this;
       for (int id : slot.containers) context.containers.push_back(def_.ui.w.containers[static_cast<unsigned>(id)]);
       context.session = session_.get();
-      context.queue_command = [this](int code) { worker_.QueueCommand(code); };
+      context.queue_command = [this](int code) { Queue(code); };
       context.queue_command_unless_waiting = [this](int code) { worker_.QueueCommandUnlessWaiting(code); };
       context.show_dpi_tip = [this](int dpi) { ShowDpiTipOnUi(dpi); };
       context.show_save_wait = [this] { ShowSaveWaitOnUi(); };

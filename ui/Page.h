@@ -38,7 +38,7 @@ struct PageContext {
   DUI::MDialog* dialog = nullptr;             // owns every widget the page creates
   std::vector<DUI::MControl*> containers;     // the page's containers, in slot order
   MouseSession* session = nullptr;            // read on the UI thread only through copies
-  std::function<void(int)> queue_command;     // runs work on the device worker
+  std::function<void(int)> queue_command;     // runs work on its worker (23, 24, 26: the update worker)
   std::function<std::string(int)> text;       // interface text by number
   // Queues a code only when it is not already waiting: for sends that read the latest
   // stored value when they run (a slider drag stores every step, one send follows).

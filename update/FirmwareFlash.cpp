@@ -57,6 +57,7 @@ const char* FlashOutcomeName(FlashOutcome outcome) {
     case FlashOutcome::EnterRefused: return "enter report refused";
     case FlashOutcome::TransferIncomplete: return "transfer ended early";
     case FlashOutcome::Kept: return "kept";
+    case FlashOutcome::OtherModel: return "offered for another model";
   }
   return "?";
 }

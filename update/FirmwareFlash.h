@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/FirmwareUpdate.h"
+#include "update/FlashResult.h"
 #include "update/HttpTransfer.h"
 #include "update/UpdateService.h"
 
@@ -12,25 +13,6 @@ namespace tavrick {
 
 // Shows "<text>: <percent>%" in the firmware progress dialog, when there is one.
 void ShowFlashProgress(UpdateHooks* dialog, int text, int percent);
-
-// How a flash ended.
-enum class FlashOutcome {
-  Done,                // every packet delivered, the bootloader left
-  BadVersion,          // the offered version is no version text
-  NoPackage,           // the download failed
-  NoImage,             // the package holds no complete image of that version
-  ImageRefused,        // empty, above 16 MiB, or not read in full
-  NoMouse,             // no bootloader interface of the current mouse
-  EnterRefused,        // the bootloader did not take the enter report
-  TransferIncomplete,  // a data report was not delivered; the bootloader was left
-  Kept,                // the package came over plain HTTP: kept on disk, not flashed
-};
-const char* FlashOutcomeName(FlashOutcome outcome);
-
-struct FlashResult {
-  FlashOutcome outcome = FlashOutcome::Done;
-  std::string kept_path;  // with Kept: where the package lies
-};
 
 struct FlashRequest {
   HttpTransfer* http = nullptr;

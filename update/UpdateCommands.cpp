@@ -3,17 +3,26 @@
 #include <chrono>
 #include <thread>
 
+#include "base/Trace.h"
 #include "device/DeviceWorker.h"
 
 namespace tavrick {
 
 UpdateCommands::UpdateCommands(UpdateHooks& hooks, HttpOptions options)
-    : hooks_(hooks), http_(std::move(options)) {}
+    : hooks_(hooks), http_(options), flash_http_(std::move(options)) {}
 
 void UpdateCommands::Register(DeviceWorker& worker) {
+  RegisterChecks(worker);
+  RegisterFlash(worker);
+}
+
+void UpdateCommands::RegisterChecks(DeviceWorker& worker) {
   worker.SetHandler(command::kCheckSoftware, [this] { CheckSoftware(); });
   worker.SetHandler(command::kCheckFirmware, [this] { CheckFirmware(); });
   worker.SetHandler(command::kInstallSoftware, [this] { InstallSoftware(); });
+}
+
+void UpdateCommands::RegisterFlash(DeviceWorker& worker) {
   // The flash itself never looks at the worker's stop: a mouse left half-flashed has no
   // firmware. Only the pauses after it may end early.
   worker.SetHandler(command::kFlashFirmware, [this, &worker] {
@@ -34,10 +43,22 @@ void UpdateCommands::SetUserDataFolder(const std::string& folder) {
 }
 
 void UpdateCommands::SetMouseFirmware(const std::string& firmware_address,
-                                      const std::string& version) {
+                                      const std::string& version, int model) {
   std::lock_guard<std::mutex> lock(mutex_);
   firmware_address_ = firmware_address;
   state_.mouse_firmware_version = version;
+  model_ = model;
+}
+
+FirmwareOffer UpdateCommands::OfferedFirmware() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return offer_;
+}
+
+void UpdateCommands::AcceptFirmwareOffer(const FirmwareOffer& offer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  accepted_ = offer;
+  accepted_set_ = true;
 }
 
 void UpdateCommands::SetFirmwareTarget(FirmwareTarget* target) {
@@ -69,15 +90,21 @@ void UpdateCommands::CheckSoftware() {
 void UpdateCommands::CheckFirmware() {
   UpdateState state;
   std::string address;
+  int model;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     state = state_;
     address = firmware_address_;
+    model = model_;
   }
   CheckFirmwareVersion(http_, address, state, hooks_);
   std::lock_guard<std::mutex> lock(mutex_);
   state_.offered_firmware_version = state.offered_firmware_version;
   state_.firmware_state = state.firmware_state;
+  // The offer names what it was made for; the model may have changed since.
+  const bool offered = state.firmware_state == 1 && !state.mouse_firmware_version.empty() &&
+                       !state.offered_firmware_version.empty();
+  offer_ = offered ? FirmwareOffer{model, address, state.offered_firmware_version} : FirmwareOffer{};
 }
 
 void UpdateCommands::InstallSoftware() {
@@ -95,22 +122,34 @@ void UpdateCommands::InstallSoftware() {
 FlashResult UpdateCommands::Flash(const std::function<void(int)>& pause) {
   FlashRequest request;
   FirmwareTarget* target;
+  FirmwareOffer offer;
+  int model;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    request.firmware_address = firmware_address_;
-    request.version = state_.offered_firmware_version;
+    offer = accepted_set_ ? accepted_ : FirmwareOffer{model_, firmware_address_, state_.offered_firmware_version};
+    accepted_set_ = false;
+    model = model_;
     request.user_data_folder = user_data_folder_;
     target = target_;
   }
-  request.http = &http_;
+  request.firmware_address = offer.address;
+  request.version = offer.version;
+  request.http = &flash_http_;
   request.dialog = &hooks_;
   request.owner = &hooks_;
   FlashResult result{FlashOutcome::NoMouse, {}};
-  if (target) result = FlashFirmware(request, *target);
+  // An offer accepted after the model changed would put one model's firmware on another.
+  if (offer.model != model) {
+    base::Trace(base::TraceLevel::Warning,
+                "firmware update %s was offered for device type %d; the current one is %d: nothing flashed",
+                offer.version.c_str(), offer.model, model);
+    result.outcome = FlashOutcome::OtherModel;
+  } else if (target) {
+    result = FlashFirmware(request, *target);
+  }
   pause(100);
-  hooks_.CloseFlashDialog();
+  hooks_.CloseFlashDialog(result);
   pause(100);
-  if (result.outcome == FlashOutcome::Kept) hooks_.ShowFirmwareKept(result.kept_path);
   return result;
 }
 

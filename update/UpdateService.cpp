@@ -135,18 +135,24 @@ bool StartDetached(const std::string& path) {
 bool InstallSoftwareUpdate(HttpTransfer& http, const std::string& software_address,
                            const std::string& user_data_folder, const UpdateState& state,
                            UpdateHooks& hooks, const ProgramStarter& start) {
+  // Every way this ends without an installer running is told, once: the kept package by
+  // its own hook, anything else as a failure, so the progress dialog never waits for ever.
+  auto failed = [&hooks] {
+    hooks.ShowInstallFailed();
+    return false;
+  };
   const std::string& version = state.offered_software_version;
-  if (!IsSoftwareVersionText(version)) return false;
+  if (!IsSoftwareVersionText(version)) return failed();
   std::string package = SoftwarePackageName(version);
   std::string address = SoftwarePackageAddress(software_address, version);
   std::string temp = UpdateTempFolder(user_data_folder);
   if (!MakeFolderTree(temp)) {
     base::Trace(base::TraceLevel::Error, "software update: cannot create %s", temp.c_str());
-    return false;
+    return failed();
   }
   std::string package_file = temp + package;
   ::unlink(package_file.c_str());
-  if (http.DownloadFile(address, package_file, &hooks) != kHttpOk) return false;
+  if (http.DownloadFile(address, package_file, &hooks) != kHttpOk) return failed();
 
   // Code fetched over plain HTTP can be replaced by anyone on the path: keep it, never run it.
   if (!http.LastTransferWasVerifiedHttps()) {
@@ -166,9 +172,9 @@ bool InstallSoftwareUpdate(HttpTransfer& http, const std::string& software_addre
   if (!report.Extracted(installer_name)) {
     base::Trace(base::TraceLevel::Warning, "software update: %s holds no complete %s",
                 package.c_str(), installer_name.c_str());
-    return false;
+    return failed();
   }
-  if (::chmod(installer.c_str(), 0755) != 0 || !start(installer)) return false;
+  if (::chmod(installer.c_str(), 0755) != 0 || !start(installer)) return failed();
   hooks.EndProgram();
   return true;
 }

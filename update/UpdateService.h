@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "update/FlashResult.h"
 #include "update/HttpTransfer.h"
 
 namespace tavrick {
@@ -32,14 +33,16 @@ class UpdateHooks : public DownloadProgressSink {
   // The firmware progress dialog, when one is open: `line` is "<text>: <percent>%".
   virtual void ShowFlashProgress(const std::string& text, const std::string& line,
                                  int percent) = 0;
-  // Closes the firmware progress dialog with OK, when there is one (after a flash).
-  virtual void CloseFlashDialog() = 0;
+  // The flash is over: the firmware progress dialog closes with OK when it was done, and
+  // otherwise says why not (a package kept because it came over plain HTTP, with its path;
+  // any other outcome, that the update did not finish).
+  virtual void CloseFlashDialog(const FlashResult& result) = 0;
   // A package that came over plain HTTP is kept but not started; the software progress
   // dialog tells where it lies.
   virtual void ShowPackageKept(const std::string& package_path) = 0;
-  // A firmware package that came over plain HTTP is kept but not flashed; the window says
-  // where it lies (after the firmware progress dialog has closed).
-  virtual void ShowFirmwareKept(const std::string& package_path) = 0;
+  // The installation started no installer (download, extraction or start failed) and
+  // said nothing else: the software progress dialog says it could not be completed.
+  virtual void ShowInstallFailed() = 0;
   // The installer has been started: end the program at once with exit code 0.
   virtual void EndProgram() = 0;
 };

@@ -156,7 +156,7 @@ TEST(EmulatorReceiver, MouseOffIgnoresTheMouseCommandsAndReportsTheLink) {
   uint8_t version[33] = {0x00, 0x20};
   emu.Write(h, version, 33);
   ASSERT_GT(emu.Read(h, r, 33, 30), 0);
-  EXPECT_EQ(Bytes(r, r + 6), (Bytes{0x20, 0x00, 0x00, 0x00, 0x01, 0x23}));
+  EXPECT_EQ(Bytes(r, r + 6), (Bytes{0x20, 0x00, 0x00, 0x00, 0x01, 0x05}));
   emu.SetMouseOn(unit, true);
   ASSERT_GT(emu.Read(h, r, 33, 10), 0);
   EXPECT_EQ(Bytes(r, r + 4), (Bytes{0xC0, 0x01, 80, 0x00}));
@@ -242,6 +242,42 @@ TEST(EmulatorBootloader, TakesAnImageAndRestartsWithANewRelease) {
   const auto entries = emu.Enumerate();
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries[0].release_number, 0x0101);
+}
+
+// A receiver's flash sets the version its query 0x20 reports, and the unit remembers it
+// across runs like its release number.
+TEST(EmulatorBootloader, AFlashedReceiverReportsItsNewVersionFromThenOn) {
+  const std::string state = ::testing::TempDir() + "receiver-flash-state.txt";
+  std::remove(state.c_str());
+  auto version = [](Emulator& emu, int unit) {
+    const int h = emu.Open(emu.SettingsPath(unit));
+    uint8_t query[33] = {0x00, 0x20};
+    emu.Write(h, query, 33);
+    uint8_t r[33] = {};
+    const int n = emu.Read(h, r, 33, 30);
+    emu.Close(h);
+    return n >= 6 ? r[4] << 8 | r[5] : -1;
+  };
+  {
+    Emulator emu;
+    emu.UseVirtualClock();
+    const int unit = emu.Plug(VelaReceiver());
+    emu.KeepStateIn(unit, state);  // no file yet: it starts at the preset
+    EXPECT_EQ(version(emu, unit), 0x0105);
+    const int h = emu.Open(emu.BootloaderPath(unit));
+    ASSERT_GT(h, 0);
+    Bytes image(40, 0x5A);
+    for (const auto& r : {Control(0x02, 0x01), DataReport(0, image, 0, 3), Control(0x06, 0x02)})
+      ASSERT_EQ(emu.Write(h, r.data(), r.size()), 64);
+    EXPECT_TRUE(emu.Bootloader(unit).left);
+    EXPECT_EQ(version(emu, unit), 0x0106);
+  }
+  Emulator again;
+  again.UseVirtualClock();
+  const int unit = again.Plug(VelaReceiver());
+  EXPECT_TRUE(again.KeepStateIn(unit, state));
+  EXPECT_EQ(version(again, unit), 0x0106);
+  std::remove(state.c_str());
 }
 
 TEST(EmulatorBootloader, BrokenRulesAreReported) {

@@ -245,7 +245,13 @@ TEST(SessionReadBack, LinkDownAndReceiver) {
   ASSERT_TRUE(rig.session->ReadMouseSettings(ReadMode::Full));
   EXPECT_EQ(Codes(rig.Written(receiver)),
             (Bytes{0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x20}));
-  EXPECT_EQ(rig.hooks.Calls().back(), "version 123");
+  EXPECT_EQ(rig.hooks.Calls().back(), "version 105");
+  // Read again (a switch back to this model): its settings are not, its version is.
+  rig.ForgetWritten(receiver);
+  rig.hooks.Clear();
+  ASSERT_TRUE(rig.session->ReadMouseSettings(ReadMode::Full));
+  EXPECT_EQ(Codes(rig.Written(receiver)), (Bytes{0x10, 0x20}));
+  EXPECT_EQ(rig.hooks.Calls().back(), "version 105");
   // Quick mode never asks for the version.
   SessionRig quick;
   const int r2 = quick.Plug(emu::VelaReceiver());

@@ -61,14 +61,17 @@ class DeviceSettingsPageTest : public MainWindowRig {
     MainWindowOptions options;
     options.tray = false;
     StartWindow(std::move(options));
-    // Count the firmware checks the worker runs, and run them as before.
-    const DeviceWorker::Handler check = window_->Worker().GetHandler(command::kCheckFirmware);
-    window_->Worker().SetHandler(command::kCheckFirmware, [this, check] {
+    // Count the firmware checks the update worker runs, and run them as before.
+    const DeviceWorker::Handler check = window_->UpdateWorker().GetHandler(command::kCheckFirmware);
+    window_->UpdateWorker().SetHandler(command::kCheckFirmware, [this, check] {
       ++checks_;
       if (check) check();
     });
     ASSERT_TRUE(PumpUntil([&] { return View().pagesShown && !View().receiverVersion.empty(); }));
     Settle();
+    // The read-back's own check has been taken: what is counted from here is the page's.
+    ASSERT_TRUE(PumpUntil([&] { return window_->UpdateWorker().QueuedCount() == 0; }));
+    checksAtStart_ = checks_;
     const DUI::TabItemInfo* item = View().w.tabs->GetItemInfo(kSettingsTab);
     ASSERT_NE(item, nullptr);
     ClickAt(CPoint((item->rect.left + item->rect.right) / 2, (item->rect.top + item->rect.bottom) / 2));
@@ -99,6 +102,7 @@ class DeviceSettingsPageTest : public MainWindowRig {
     ClickAt(CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   }
   std::atomic<int> checks_{0};
+  int checksAtStart_ = 0;
 };
 
 TEST_F(DeviceSettingsPageTest, ShowsTheReceiversReleaseAndAnswersItsChecks) {
@@ -118,7 +122,7 @@ TEST_F(DeviceSettingsPageTest, ShowsTheReceiversReleaseAndAnswersItsChecks) {
   // The Vela's description names a firmware address: the check is queued, no message.
   BoxSeen none;
   Click(P::kFirmwareCheck);
-  ASSERT_TRUE(PumpUntil([&] { return checks_ == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return checks_ == checksAtStart_ + 1; }));
   Settle();
   EXPECT_EQ(none.count, 0);
   EXPECT_EQ(DUI::Native::FindWindow("MWindow", CUIMessageBox::kWindowTitle), nullptr);
@@ -140,7 +144,7 @@ TEST_F(DeviceSettingsPageTest, ShowsTheReceiversReleaseAndAnswersItsChecks) {
   EXPECT_EQ(firmware.count, 1);
   EXPECT_EQ(firmware.title, "Firmware");
   EXPECT_EQ(firmware.message, "You have the latest version.");
-  EXPECT_EQ(checks_, 1);
+  EXPECT_EQ(checks_, checksAtStart_ + 1);
 
   // The tab's texts follow a language change, the release line composed again.
   SetCurrentLanguageId(2052);

@@ -62,9 +62,9 @@ class ChildHooks : public UpdateHooks {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
   }
-  void CloseFlashDialog() override { Say(out_, "flash done"); }
+  void CloseFlashDialog(const FlashResult&) override { Say(out_, "flash done"); }
   void ShowPackageKept(const std::string&) override {}
-  void ShowFirmwareKept(const std::string&) override {}
+  void ShowInstallFailed() override {}
   void EndProgram() override {}
   void PostDownloadPercent(int) override {}
 

@@ -112,9 +112,11 @@ void ReportWhenAsked(DeviceMainDlg* window, int out, int turns = 10000) {
     if (!window.CreateMain()) _exit(91);
     if (!PumpUntil([&] { return window.Worker().Presence() && window.View().pagesShown; })) _exit(92);
     if (!PumpUntil([&] { return window.Worker().QueuedCount() == 0; })) _exit(92);
-    window.Updates().SetMouseFirmware(server.BaseUrl() + "fw", "100");
-    window.Updates().CheckFirmware();
-    if (window.Updates().State().offered_firmware_version != "106") _exit(95);
+    // The offer of 106 as the window hands over an accepted one (a check would ask first,
+    // in a box of its own that the offers' tests answer).
+    constexpr int kVela = 1;
+    window.Updates().SetMouseFirmware(server.BaseUrl() + "fw", "100", kVela);
+    window.Updates().AcceptFirmwareOffer({kVela, server.BaseUrl() + "fw", "106"});
     window.Worker().QueueCommand(command::kFlashFirmware);
 
     const DUI::HWND hwnd = window.GetSafeHwnd();
@@ -184,7 +186,7 @@ TEST(MainWindowExitThreads, EveryExitPathDuringAFlashWaitsForItThenShutsDownInOr
       {"SIGINT", Path::Signal, SIGINT},
       {"SIGHUP", Path::Signal, SIGHUP},
   };
-  const std::vector<std::string> order = {"step worker", "step hot-plug", "step tray", "step notification",
+  const std::vector<std::string> order = {"step worker", "step update worker", "step hot-plug", "step tray", "step notification",
                                           "step pop-ups", "step window", "shut down"};
   for (const auto& c : cases) {
     test::TempFolder home;

@@ -162,10 +162,13 @@ TEST_F(MainWindow, IdsNobodyHandlesQueueNothing) {
     EXPECT_EQ(window_->OnMessage(c.id, DUI::NOTIFY_CLICK, 0, 0), c.handled) << c.id;
     EXPECT_EQ(window_->Worker().QueuedCount(), 0u) << c.id;
   }
-  // The software check is the frame's own (settings page, 276).
+  // The software check is the frame's own (settings page, 276), and the update worker's: the
+  // mouse's worker gets nothing to wait behind.
   window_->Worker().Stop();
+  window_->UpdateWorker().Stop();
   window_->OnMessage(276, DUI::NOTIFY_CLICK, 0, 0);
-  EXPECT_EQ(window_->Worker().QueuedCount(), 1u);
+  EXPECT_EQ(window_->UpdateWorker().QueuedCount(), 1u);
+  EXPECT_EQ(window_->Worker().QueuedCount(), 0u);
 }
 
 TEST_F(MainWindow, LinkDownShowsNotConnectedAndGoesHome) {
@@ -343,7 +346,7 @@ TEST_F(MainWindow, TrayShowsTheWindowAndItsExitEndsTheProgram) {
   EXPECT_EQ(window_->ExitCode(), 0);
   window_->Shutdown();
   EXPECT_EQ(shutdownSteps_,
-            (std::vector<std::string>{"worker", "hot-plug", "tray", "notification", "pop-ups", "window"}));
+            (std::vector<std::string>{"worker", "update worker", "hot-plug", "tray", "notification", "pop-ups", "window"}));
   // The item left the bus with the tray.
   EXPECT_EQ(client.Title(), "(error)");
 }

@@ -13,6 +13,7 @@
 #include "platform/gui/Native.h"
 #include "platform/system/Language.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/ui/BoxAnswers.h"
 #include "tests/ui/MainWindowRig.h"
 #include "ui/Popups.h"
 #include "ui/dialogs/MessageBox.h"
@@ -30,43 +31,10 @@ using DUI::HWND;
 namespace Headless = DUI::Headless;
 namespace Native = DUI::Native;
 
-struct BoxSeen {
-  std::string title, message;
-};
+using boxes::AnswerBox;
+using boxes::BoxSeen;
 
-// Once a message box is open (inside its own loop), records its texts and ends it with act.
-// Looks again after what is queued, about a millisecond a turn, at most ten seconds.
-void AnswerBox(std::vector<BoxSeen>* seen, std::function<void(HWND)> act, int turns = 10000) {
-  Native::PostTask([seen, act, turns] {
-    const HWND box = Native::FindWindow("MWindow", CUIMessageBox::kWindowTitle);
-    if (!box) {
-      std::this_thread::sleep_for(1ms);
-      if (turns > 0) AnswerBox(seen, act, turns - 1);
-      return;
-    }
-    BoxSeen s;
-    auto* dialog = dynamic_cast<DUI::MDialog*>(reinterpret_cast<DUI::MWindow*>(Native::GetWindowLongPtr(box, DUI::GWLP_USERDATA)));
-    if (dialog) {
-      if (auto* t = dynamic_cast<DUI::MControlFont*>(dialog->GetControl(CUIMessageBox::kTitleId))) s.title = t->GetTitle();
-      if (auto* m = dynamic_cast<DUI::MControlFont*>(dialog->GetControl(CUIMessageBox::kMessageId))) s.message = m->GetTitle();
-    }
-    seen->push_back(s);
-    act(box);
-  });
-}
-
-// A click on one of the box's buttons, by its id.
-void ClickBoxButton(HWND box, unsigned id) {
-  auto* dialog = dynamic_cast<DUI::MDialog*>(reinterpret_cast<DUI::MWindow*>(Native::GetWindowLongPtr(box, DUI::GWLP_USERDATA)));
-  ASSERT_NE(dialog, nullptr);
-  DUI::MControl* button = dialog->GetControl(id);
-  ASSERT_NE(button, nullptr);
-  const CRect r = button->GetWindowPosRect();
-  CPoint pt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  Native::ClientToScreen(box, &pt);
-  Headless::MouseMove(pt);
-  Headless::Click(Headless::Button::Left, pt);
-}
+void ClickBoxButton(HWND box, unsigned id) { boxes::ClickControlOf(box, id); }
 
 // Every table of a SQLite file, row by row, as text.
 std::string DumpTables(const std::string& path) {

@@ -373,7 +373,19 @@ TEST(InstallSoftwareTest, NothingStartsWithoutACompleteInstaller) {
     RecordingHooks hooks;
     EXPECT_FALSE(InstallSoftwareUpdate(http, secure.BaseUrl(), data.path(), state, hooks, count));
     EXPECT_EQ(hooks.ended, 0);
+    // The progress dialog hears that it failed, once.
+    EXPECT_EQ(hooks.calls, (Calls{"install failed"}));
   }
+  // An installer that does not start is a failure too.
+  test::ZipBuilder good;
+  good.AddFile("Mouse-Setup-3.4.exe", "#!/bin/sh\n");
+  ASSERT_TRUE(test::WriteWholeFile(root / "Mouse-Setup-3.4.zip", good.Build()));
+  UpdateState state;
+  state.offered_software_version = "3.4";
+  RecordingHooks hooks;
+  EXPECT_FALSE(InstallSoftwareUpdate(http, secure.BaseUrl(), data.path(), state, hooks,
+                                     [](const std::string&) { return false; }));
+  EXPECT_EQ(hooks.calls, (Calls{"install failed"}));
   EXPECT_EQ(started, 0);
   EXPECT_FALSE(test::PathExists(data.path() + "temp/Mouse-Setup-3.0.exe"));
   EXPECT_TRUE(test::PathExists(data.path() + "temp/Mouse-Setup-3.0.zip"));  // kept: it failed

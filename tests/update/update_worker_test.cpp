@@ -40,9 +40,12 @@ class SharedHooks : public UpdateHooks {
     Add("flash " + text + " " + std::to_string(percent));
     if (text == "T592" && on_transfer) on_transfer();
   }
-  void CloseFlashDialog() override { Add("close flash dialog"); }
+  void CloseFlashDialog(const FlashResult& result) override {
+    Add(std::string("close flash dialog: ") + FlashOutcomeName(result.outcome) +
+        (result.kept_path.empty() ? "" : " " + result.kept_path));
+  }
   void ShowPackageKept(const std::string& path) override { Add("kept " + path); }
-  void ShowFirmwareKept(const std::string& path) override { Add("firmware kept " + path); }
+  void ShowInstallFailed() override { Add("install failed"); }
   void EndProgram() override { Add("end"); }
   void PostDownloadPercent(int) override {}
 
@@ -143,7 +146,7 @@ TEST_F(UpdateWorkerThreadsTest, CheckThenFlashOverTheServerAndTheEmulator) {
   ASSERT_TRUE(worker_.Start());
   worker_.QueueCommand(command::kCheckFirmware);
   worker_.QueueCommand(command::kFlashFirmware);
-  ASSERT_TRUE(hooks_.WaitFor("close flash dialog"));
+  ASSERT_TRUE(hooks_.WaitFor("close flash dialog: done"));
   worker_.Stop();
 
   std::vector<std::string> calls = hooks_.Calls();
@@ -183,15 +186,50 @@ TEST_F(UpdateWorkerThreadsTest, FirmwareOverPlainHttpIsKeptAndReported) {
   worker_.QueueCommand(command::kCheckFirmware);
   worker_.QueueCommand(command::kFlashFirmware);
   const std::string kept = data_.path() + "temp/firmware-106.zip";
-  ASSERT_TRUE(hooks_.WaitFor("firmware kept " + kept));
+  ASSERT_TRUE(hooks_.WaitFor("close flash dialog: kept " + kept));
   worker_.Stop();
   std::vector<std::string> calls = hooks_.Calls();
   ASSERT_GE(calls.size(), 3u);
-  EXPECT_EQ(calls[calls.size() - 3], "flash T590 5");
-  EXPECT_EQ(calls[calls.size() - 2], "close flash dialog");
+  EXPECT_EQ(calls[calls.size() - 2], "flash T590 5");
   EXPECT_TRUE(test::PathExists(kept));
   EXPECT_EQ(emulator_->Bootloader(unit_).data_reports, 0);
   EXPECT_EQ(commands_.Flash([](int) {}).outcome, FlashOutcome::Kept);
+}
+
+// An offer is flashed only to the model it was made for: accepted after a switch to another
+// model it flashes nothing and says so; accepted for the current model, it flashes what
+// was offered even when a later check found nothing for another model.
+TEST_F(UpdateWorkerThreadsTest, AnOfferFlashesOnlyTheModelItWasMadeFor) {
+  constexpr int kKestrel = 2;
+  Publish(4000);
+  Configure();
+  commands_.SetMouseFirmware(server_.BaseUrl() + "fw", "100", kVela);
+  commands_.CheckFirmware();
+  const FirmwareOffer offer = commands_.OfferedFirmware();
+  EXPECT_EQ(offer.model, kVela);
+  EXPECT_EQ(offer.version, "106");
+  EXPECT_EQ(offer.address, server_.BaseUrl() + "fw");
+
+  struct Case { const char* name; int current; const char* outcome; int data_reports_at_least; };
+  const Case cases[] = {
+      {"accepted after switching to the Kestrel", kKestrel, "offered for another model", 0},
+      {"accepted for the Vela", kVela, "done", 1},
+  };
+  for (const auto& c : cases) {
+    // The Kestrel has no firmware address: its check clears the offer, the accepted one stays.
+    commands_.SetMouseFirmware(c.current == kVela ? server_.BaseUrl() + "fw" : "", "", c.current);
+    commands_.CheckFirmware();
+    commands_.AcceptFirmwareOffer(offer);
+    const FlashResult result = commands_.Flash([](int) {});
+    EXPECT_STREQ(FlashOutcomeName(result.outcome), c.outcome) << c.name;
+    EXPECT_EQ(hooks_.Calls().back(), std::string("close flash dialog: ") + c.outcome) << c.name;
+    const emu::BootloaderState boot = emulator_->Bootloader(unit_);
+    EXPECT_GE(boot.data_reports, c.data_reports_at_least) << c.name;
+    if (c.data_reports_at_least == 0) {
+      EXPECT_FALSE(boot.entered || boot.left) << c.name;
+    }
+  }
+  EXPECT_EQ(emulator_->Bootloader(unit_).image, Padded());
 }
 
 // Stopping the worker in the middle of a flash waits for the flash to end.
@@ -226,7 +264,7 @@ TEST_F(UpdateWorkerThreadsTest, StopWaitsForTheFlash) {
   emu::BootloaderState boot = emulator_->Bootloader(unit_);
   EXPECT_TRUE(boot.left);
   EXPECT_EQ(boot.image, Padded());
-  EXPECT_EQ(hooks_.Calls().back(), "close flash dialog");
+  EXPECT_EQ(hooks_.Calls().back(), "close flash dialog: done");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "update/FirmwareFlash.h"
 #include "update/UpdateService.h"
 
 namespace tavrick::test {
@@ -26,11 +27,12 @@ class RecordingHooks : public UpdateHooks {
     flash_lines.push_back(line);
     calls.push_back("flash " + text + " " + std::to_string(percent));
   }
-  void CloseFlashDialog() override { calls.push_back("close flash dialog"); }
-  void ShowPackageKept(const std::string& path) override { calls.push_back("kept " + path); }
-  void ShowFirmwareKept(const std::string& path) override {
-    calls.push_back("firmware kept " + path);
+  void CloseFlashDialog(const FlashResult& result) override {
+    calls.push_back(std::string("close flash dialog: ") + FlashOutcomeName(result.outcome) +
+                    (result.kept_path.empty() ? "" : " " + result.kept_path));
   }
+  void ShowPackageKept(const std::string& path) override { calls.push_back("kept " + path); }
+  void ShowInstallFailed() override { calls.push_back("install failed"); }
   void EndProgram() override { ++ended; }
   void PostDownloadPercent(int percent) override { percents.push_back(percent); }
 };
