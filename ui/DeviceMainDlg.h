@@ -153,6 +153,9 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   void OnDownloadPercent(int percent);
   void OfferSoftware();
   void OfferFirmware();
+  // After the pages read their texts again (a language change): the update state lines
+  // (275, 246) formed again from the checks' outcome in the new language.
+  void ReapplyUpdateLines();
   // The frame's 46 and the settings pages' 250 and 277: ask, then reset the mouse (command 20).
   void RestoreDefaults();
   void OpenAddress(const std::string& address);

@@ -115,6 +115,18 @@ void DeviceMainDlg::EndProgram() {
   Post([this] { exit_.RequestExit(0); });
 }
 
+void DeviceMainDlg::ReapplyUpdateLines() {
+  if (!updates_) return;
+  const UpdateState state = updates_->State();
+  const std::pair<int, std::string> lines[] = {{kSoftwareStateLine, SoftwareStateLine(state, Text)},
+                                               {kFirmwareStateLine, FirmwareStateLine(state, Text)}};
+  for (const auto& [id, line] : lines) {
+    if (line.empty()) continue;  // no check has decided: the page's own text stays
+    def_.ui.updateLabels[id] = line;
+    if (auto* c = As<MControlFont>(GetControl(static_cast<unsigned>(id)))) c->SetTitle(line);
+  }
+}
+
 // ---- offers (UI thread) ------------------------------------------------------------------
 
 void DeviceMainDlg::OnUpdateOffer(int kind) {

@@ -320,6 +320,7 @@ void DeviceMainDlg::ApplyTexts() {
     if (place.page) place.page->ApplyTexts();
     else if (place.placeholder.caption) place.placeholder.caption->SetTitle(Text(place.placeholder.text));
   }
+  ReapplyUpdateLines();
 }
 
 }  // namespace tavrick::ui

@@ -62,6 +62,18 @@ std::string UpdateTempFolder(const std::string& user_data_folder) {
   return base + "temp/";
 }
 
+std::string SoftwareStateLine(const UpdateState& state, const std::function<std::string(int)>& text) {
+  if (state.software_state == 1) return text(kTextNewVersion) + ": v" + state.offered_software_version;
+  if (state.software_state == 2) return text(kTextUpToDate);
+  return {};
+}
+
+std::string FirmwareStateLine(const UpdateState& state, const std::function<std::string(int)>& text) {
+  if (state.firmware_state == 1) return text(kTextNewVersion) + ": V" + DottedFirmwareVersion(state.offered_firmware_version);
+  if (state.firmware_state == 2) return text(kTextUpToDate);
+  return {};
+}
+
 void CheckSoftwareVersion(HttpTransfer& http, const std::string& software_address,
                           UpdateState& state, UpdateHooks& hooks) {
   state.offered_software_version.clear();
@@ -78,11 +90,11 @@ void CheckSoftwareVersion(HttpTransfer& http, const std::string& software_addres
   if (r == 1 || r == 2) {
     state.software_state = 1;
     hooks.EnableButton(kSoftwareUpdateButton, true);
-    hooks.SetLabelText(kSoftwareStateLine, hooks.LanguageText(kTextNewVersion) + ": v" + answer);
+    hooks.SetLabelText(kSoftwareStateLine, SoftwareStateLine(state, [&hooks](int n) { return hooks.LanguageText(n); }));
     hooks.PostUpdateOffer(kOfferSoftware);
   } else {
     state.software_state = 2;
-    hooks.SetLabelText(kSoftwareStateLine, hooks.LanguageText(kTextUpToDate));
+    hooks.SetLabelText(kSoftwareStateLine, SoftwareStateLine(state, [&hooks](int n) { return hooks.LanguageText(n); }));
     hooks.EnableButton(kSoftwareUpdateButton, false);
   }
 }
@@ -103,13 +115,12 @@ void CheckFirmwareVersion(HttpTransfer& http, const std::string& firmware_addres
   int r = CompareVersions(state.mouse_firmware_version, answer);
   if (r == 1 || r == 2) {
     state.firmware_state = 1;
-    hooks.SetLabelText(kFirmwareStateLine,
-                       hooks.LanguageText(kTextNewVersion) + ": V" + DottedFirmwareVersion(answer));
+    hooks.SetLabelText(kFirmwareStateLine, FirmwareStateLine(state, [&hooks](int n) { return hooks.LanguageText(n); }));
     hooks.EnableButton(kFirmwareUpdateButton, true);
     hooks.PostUpdateOffer(kOfferFirmware);
   } else {
     state.firmware_state = 2;
-    hooks.SetLabelText(kFirmwareStateLine, hooks.LanguageText(kTextUpToDate));
+    hooks.SetLabelText(kFirmwareStateLine, FirmwareStateLine(state, [&hooks](int n) { return hooks.LanguageText(n); }));
     hooks.EnableButton(kFirmwareUpdateButton, false);
   }
 }

@@ -57,6 +57,12 @@ struct UpdateState {
   int firmware_state = 0;
 };
 
+// The state lines as a decided check sets them, in the language `text` gives: 275 is
+// "<582>: v<offered>" (state 1) or text 580 (state 2); 246 is "<582>: V<c>.<cc>" or 580.
+// Empty while no check has decided. The window forms them again on a language change.
+std::string SoftwareStateLine(const UpdateState& state, const std::function<std::string(int)>& text);
+std::string FirmwareStateLine(const UpdateState& state, const std::function<std::string(int)>& text);
+
 // Command 23. `software_address` is the "upgrade" address of config.xml.
 void CheckSoftwareVersion(HttpTransfer& http, const std::string& software_address,
                           UpdateState& state, UpdateHooks& hooks);

@@ -180,6 +180,29 @@ TEST_F(UpdateOffers, SoftwareVersionsCompareAsNumbers) {
   }
 }
 
+// The state line shows the check's outcome in the language of the moment: a language change
+// forms it again from the outcome, not from the page's first text.
+TEST_F(UpdateOffers, TheSoftwareStateLineFollowsALanguageChange) {
+  MakeProgramFolder("1.0.3", server_.BaseUrl() + "software/");
+  PublishSoftware("1.0.10");
+  std::vector<BoxSeen> seen;
+  AnswerBox(&seen, [](HWND box) { boxes::ClickControlOf(box, CUIMessageBox::kSecondButton); });
+  Start();
+  ASSERT_TRUE(PumpUntil([&] { return !seen.empty(); }));
+  auto line = [this] {
+    auto* c = dynamic_cast<DUI::MControlFont*>(window_->GetControl(275));
+    return c ? c->GetTitle() : std::string("<no control>");
+  };
+  EXPECT_EQ(line(), GetLanguageText(582) + ": v1.0.10");
+  const std::string english = line();
+  SetCurrentLanguageId(2052);
+  Native::PostMessage(window_->GetSafeHwnd(), 2022, 0, 0);
+  DUI::Headless::Pump();
+  EXPECT_EQ(line(), GetLanguageText(582) + ": v1.0.10");
+  EXPECT_NE(line(), english);
+  SetCurrentLanguageId(1033);
+}
+
 // Accepted: the progress dialog shows the download, the installer runs and the program ends
 // with 0. A second offer arriving while the first is open is dropped; 1694 after the dialog
 // has gone is ignored.
