@@ -3,6 +3,7 @@
 #include "base/FileRead.h"
 
 #include <cerrno>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,9 +41,9 @@ std::string DecodeTextFile(std::string_view bytes) {
   return out;
 }
 
-std::string FindIniValue(std::string_view file_bytes, std::string_view section, std::string_view key) {
+void ForEachIniValue(std::string_view file_bytes, std::string_view section,
+                     const std::function<bool(std::string_view key, std::string_view value)>& take) {
   const std::string text = DecodeTextFile(file_bytes);
-  const std::string_view wanted_key = Trim(key);
   std::string_view rest = text;
   bool in_section = false;
   bool seen_section = false;
@@ -61,7 +62,7 @@ std::string FindIniValue(std::string_view file_bytes, std::string_view section, 
       const size_t close = line.find(']');
       const std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
       // Only the first section of that name counts.
-      if (in_section) return std::string();
+      if (in_section) return;
       in_section = !seen_section && base::EqualsIgnoringAsciiCase(name, section);
       seen_section = seen_section || in_section;
       continue;
@@ -69,14 +70,23 @@ std::string FindIniValue(std::string_view file_bytes, std::string_view section, 
     if (!in_section) continue;
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    if (!base::EqualsIgnoringAsciiCase(Trim(line.substr(0, eq)), wanted_key)) continue;
     std::string_view value = Trim(line.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
       value = value.substr(1, value.size() - 2);
     }
-    return std::string(value);
+    if (!take(Trim(line.substr(0, eq)), value)) return;
   }
-  return std::string();
+}
+
+std::string FindIniValue(std::string_view file_bytes, std::string_view section, std::string_view key) {
+  const std::string_view wanted_key = Trim(key);
+  std::string found;
+  ForEachIniValue(file_bytes, section, [&](std::string_view k, std::string_view value) {
+    if (!base::EqualsIgnoringAsciiCase(k, wanted_key)) return true;
+    found = std::string(value);
+    return false;
+  });
+  return found;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out, size_t max_bytes) {

@@ -8,6 +8,7 @@
 // starting with ";" are comments. The first matching section and, in it, the first
 // matching key win. Lines end with LF, CR LF or CR.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ inline constexpr size_t kMaxIniFileBytes = 4u << 20;
 
 // The value, or the empty text when the section or the key is missing.
 std::string FindIniValue(std::string_view file_bytes, std::string_view section, std::string_view key);
+
+// Calls take(key, value) for every value of the first section of that name, in file order,
+// until take returns false (the rules above: names and values trimmed, quotes dropped).
+void ForEachIniValue(std::string_view file_bytes, std::string_view section,
+                     const std::function<bool(std::string_view key, std::string_view value)>& take);
 
 // Reads the file anew and looks the key up; empty when the file cannot be read.
 std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key);

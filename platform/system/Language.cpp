@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/Number.h"
 #include "base/Text.h"
@@ -144,10 +146,63 @@ std::vector<int> OfferedLanguages() {
   return offered;
 }
 
+namespace {
+
+// The [LAN] section of the language file last read, kept while the file on disk is the same one
+// (same inode, size and change times): a window asks for a hundred texts as it is built, and
+// reading and scanning the file for each was most of that. A file changed on disk is read again.
+struct LanguageTable {
+  std::string path;
+  bool known = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{}, changed{};
+  std::unordered_map<std::string, std::string> texts;  // keys in lower case; the first of a key wins
+};
+
+bool SameFile(const LanguageTable& t, const std::string& path, const struct stat& st) {
+  return t.known && t.path == path && t.device == st.st_dev && t.inode == st.st_ino && t.size == st.st_size &&
+         t.modified.tv_sec == st.st_mtim.tv_sec && t.modified.tv_nsec == st.st_mtim.tv_nsec &&
+         t.changed.tv_sec == st.st_ctim.tv_sec && t.changed.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+std::string LowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
 std::string GetLanguageText(int number) {
-  const std::string text =
-      ReadIniString(LanguageFilePath(GetCurrentLanguageId()), "LAN", std::to_string(number));
-  return base::CutUtf16(text, kMaxLanguageTextUnits);
+  static std::mutex mutex;
+  static LanguageTable table;
+  const std::string path = LanguageFilePath(GetCurrentLanguageId());
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::string();
+  std::lock_guard lock(mutex);
+  if (!SameFile(table, path, st)) {
+    table = LanguageTable{};
+    std::string bytes;
+    if (ReadWholeFile(path, bytes, kMaxIniFileBytes)) {
+      ForEachIniValue(bytes, "LAN", [](std::string_view key, std::string_view value) {
+        table.texts.emplace(LowerAscii(key), std::string(value));
+        return true;
+      });
+    }
+    table.path = path;
+    table.known = true;
+    table.device = st.st_dev;
+    table.inode = st.st_ino;
+    table.size = st.st_size;
+    table.modified = st.st_mtim;
+    table.changed = st.st_ctim;
+  }
+  const auto it = table.texts.find(std::to_string(number));
+  if (it == table.texts.end()) return std::string();
+  return base::CutUtf16(it->second, kMaxLanguageTextUnits);
 }
 
 }  // namespace tavrick
