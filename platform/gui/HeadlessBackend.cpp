@@ -75,6 +75,11 @@ class HeadlessBackend : public Backend {
     }
     woken_ = false;
   }
+  void WaitReal(uint64_t timeoutMs) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return woken_; });
+    woken_ = false;
+  }
   void Wake() override {
     std::lock_guard<std::mutex> lock(mutex_);
     woken_ = true;

@@ -236,6 +236,10 @@ bool BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 void EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 // Sends WM_PAINT now when an update is pending.
 bool UpdateWindow(HWND hwnd);
+// Paces a window's painting: no WM_PAINT for it until ms of real time have passed. Input,
+// timers and posted messages go on meanwhile; a message fetch that finds only held paints
+// waits for the hold to end (or for an event, which comes first). UpdateWindow ignores it.
+void HoldPaint(HWND hwnd, uint32_t ms);
 // Shows rect (client coordinates) of the surface, whose origin is the client origin, in the
 // window. A layered window shows the surface's alpha (per pixel, with its attributes) where
 // the display allows it. Headless: the window's frame is updated and kept.

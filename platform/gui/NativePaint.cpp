@@ -2,18 +2,25 @@
 // made when the queue is empty.
 #include "platform/gui/detail/NativeState.h"
 
+#include <algorithm>
+
 namespace DUI {
 namespace detail {
 
 void OnExposed(HWND hwnd) { Native::InvalidateRect(hwnd, nullptr, false); }
 
-bool TakePaint(MSG* out, HWND h, UINT mn, UINT mx) {
+bool TakePaint(MSG* out, HWND h, UINT mn, UINT mx, std::chrono::steady_clock::time_point* heldUntil) {
   State& s = S();
   if (!(mn == 0 && mx == 0) && !(WM_PAINT >= mn && WM_PAINT <= mx)) return false;
+  const auto now = std::chrono::steady_clock::now();
   for (auto it = s.windows.zorder.rbegin(); it != s.windows.zorder.rend(); ++it) {
     WindowRec* w = Alive(*it);
     if (!w || (h && w->hwnd != h)) continue;
     if (w->visible && !w->minimized && !w->update.IsRectEmpty()) {
+      if (w->paintAfter > now) {
+        *heldUntil = std::min(*heldUntil, w->paintAfter);
+        continue;
+      }
       *out = MSG{};
       out->hwnd = w->hwnd;
       out->message = WM_PAINT;
@@ -79,6 +86,10 @@ bool BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 }
 
 void EndPaint(HWND, const PAINTSTRUCT*) {}
+
+void HoldPaint(HWND hwnd, uint32_t ms) {
+  if (WindowRec* w = Alive(hwnd)) w->paintAfter = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
 
 bool UpdateWindow(HWND hwnd) {
   WindowRec* w = Alive(hwnd);

@@ -60,22 +60,30 @@ bool TakeQueued(MSG* out, HWND h, UINT mn, UINT mx, bool remove) {
   return false;
 }
 
-// One attempt to find a message: queue, then paint, then due timers.
+// Finds a message: queue, then paint, then due timers. When nothing but a paint held by its
+// window's pacing is left, waits (in real time) for the hold to end or for an event or a
+// posted message, which is taken first; so a paced paint still comes within this fetch.
 bool Fetch(MSG* msg, HWND h, UINT mn, UINT mx, bool remove) {
   State& s = S();
-  if (!s.backend) return false;
-  s.backend->Pump();
-  if (TakeQueued(msg, h, mn, mx, remove)) {
-    if (remove) OnRemoved(*msg);
-    return true;
+  for (;;) {
+    if (!s.backend) return false;
+    s.backend->Pump();
+    if (TakeQueued(msg, h, mn, mx, remove)) {
+      if (remove) OnRemoved(*msg);
+      return true;
+    }
+    auto held = std::chrono::steady_clock::time_point::max();
+    if (TakePaint(msg, h, mn, mx, &held)) return true;
+    QueueDue();
+    if (TakeQueued(msg, h, mn, mx, remove)) {
+      if (remove) OnRemoved(*msg);
+      return true;
+    }
+    if (held == std::chrono::steady_clock::time_point::max()) return false;
+    const auto left = held - std::chrono::steady_clock::now();
+    if (left > std::chrono::steady_clock::duration::zero())
+      s.backend->WaitReal(static_cast<uint64_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
   }
-  if (TakePaint(msg, h, mn, mx)) return true;
-  QueueDue();
-  if (TakeQueued(msg, h, mn, mx, remove)) {
-    if (remove) OnRemoved(*msg);
-    return true;
-  }
-  return false;
 }
 
 }  // namespace

@@ -189,8 +189,9 @@ class PaintManager : public CMTimer {
   int PreTranslateMessage(const MSG* msg);
 
   // Painting. Render draws the update rectangle into the off-screen surface without
-  // presenting; OnPaint renders, presents and then pauses (PaintPause, 15 ms by default,
-  // which throttles animation repaints).
+  // presenting; OnPaint renders, presents and then holds the window's next paint for the
+  // paint pause (15 ms by default, which throttles animation repaints) without holding up
+  // input or posted work (Native::HoldPaint).
   void Render(CRect update);
   void SetPaintPause(int ms) { m_paintPause = ms; }
   // The off-screen surface of the last paint (ARGB32, client size), or null.

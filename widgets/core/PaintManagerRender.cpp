@@ -5,8 +5,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "platform/gui/Native.h"
 #include "widgets/core/MRender.h"
@@ -176,7 +174,8 @@ void PaintManager::OnPaint() {
     }
   }
   Native::EndPaint(m_hwnd, &ps);
-  if (m_paintPause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_paintPause));
+  // Paced, not slept: the next paint of this window waits, input and posted work do not.
+  if (m_paintPause > 0) Native::HoldPaint(m_hwnd, static_cast<uint32_t>(m_paintPause));
 }
 
 }  // namespace DUI

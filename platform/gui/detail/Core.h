@@ -1,5 +1,6 @@
 #pragma once
 // Internal: the state of the window layer shared by the core and the two backends.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -31,6 +32,8 @@ struct WindowRec {
   CRect update;
   bool erase = false;
   bool paintTaken = false;
+  // No WM_PAINT before this moment (real time): the window's paint pacing (Native::HoldPaint).
+  std::chrono::steady_clock::time_point paintAfter{};
   // Lifetime: depth of handlers running for it; dying = gone for IsWindow, destroy pending.
   int depth = 0;
   bool dying = false;
@@ -76,6 +79,9 @@ class Backend {
   virtual void Present(WindowRec& w, const Surface& composed, const CRect& rect) = 0;
   virtual void Pump() = 0;
   virtual void Wait(uint64_t timeoutMs) = 0;
+  // Waits up to timeoutMs of real time for an event or a Wake, and never moves a virtual clock
+  // (a held paint waits for real time, which the program's timers know nothing of).
+  virtual void WaitReal(uint64_t timeoutMs) { Wait(timeoutMs); }
   virtual void Wake() = 0;
   virtual CRect ScreenRect() = 0;
   virtual CRect WorkArea(CPoint near) = 0;

@@ -150,7 +150,9 @@ HWND FrontOwnedEnabled(HWND h);
 void DeactivatePopupsOver(HWND h, HWND activateInstead);
 
 // NativePaint.cpp
-bool TakePaint(MSG* out, HWND h, UINT mn, UINT mx);
+// WM_PAINT for the top-most window with a pending update whose paint is not held. When every
+// such window is held, *heldUntil becomes the earliest end of a hold.
+bool TakePaint(MSG* out, HWND h, UINT mn, UINT mx, std::chrono::steady_clock::time_point* heldUntil);
 
 // NativeInput.cpp
 void TextInputFollowFocus();
