@@ -43,6 +43,15 @@ void Compose(WindowRec& w, const CRect& rect) {
   uint32_t keyArgb = 0xFF000000u | (static_cast<uint32_t>(GetRValue(w.colorKey)) << 16) |
                      (static_cast<uint32_t>(GetGValue(w.colorKey)) << 8) | GetBValue(w.colorKey);
   uint32_t ca = (layered && (w.layeredFlags & LWA_ALPHA)) ? w.constAlpha : 255;
+  if (!layered && radius == 0) {
+    // The common window: opaque, square. One pass the compiler can widen.
+    for (int y = rect.top; y < rect.bottom; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(bits + static_cast<size_t>(y) * stride);
+      for (int x = rect.left; x < rect.right; ++x) row[x] |= 0xFF000000u;
+    }
+    w.frame.MarkDirty();
+    return;
+  }
   for (int y = rect.top; y < rect.bottom; ++y) {
     uint32_t* row = reinterpret_cast<uint32_t*>(bits + static_cast<size_t>(y) * stride);
     for (int x = rect.left; x < rect.right; ++x) {

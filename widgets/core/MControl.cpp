@@ -3,6 +3,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/gui/Surface.h"
@@ -315,6 +317,59 @@ double CacheScale(cairo_surface_t* s) {
   return sx;
 }
 
+// Copies the w x h block of `from` at (fx, fy) into `to` at (dx, dy), what lies outside `from`
+// as transparent: what painting `from` with OPERATOR_SOURCE through a clip of that block does,
+// without cairo setting up a pattern over the whole window for each slice of each control (a
+// quarter of drawing 300 controls anew). Only for plain ARGB32 images at scale 1, offset 0 and
+// a whole-pixel position; false when it does not apply.
+bool CopyBlock(cairo_surface_t* from, double fx, double fy, cairo_surface_t* to, int dx, int dy, int w, int h) {
+  auto plain = [](cairo_surface_t* s) {
+    if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
+      return false;
+    double sx = 1.0, sy = 1.0, ox = 0.0, oy = 0.0;
+    cairo_surface_get_device_scale(s, &sx, &sy);
+    cairo_surface_get_device_offset(s, &ox, &oy);
+    return sx == 1.0 && sy == 1.0 && ox == 0.0 && oy == 0.0;
+  };
+  if (!plain(from) || !plain(to) || fx != std::floor(fx) || fy != std::floor(fy)) return false;
+  if (std::abs(fx) > 1e6 || std::abs(fy) > 1e6) return false;
+  const int sx0 = static_cast<int>(fx), sy0 = static_cast<int>(fy);
+  const CRect dest = RectIntersection(CRect(dx, dy, dx + w, dy + h),
+                                      CRect(0, 0, cairo_image_surface_get_width(to), cairo_image_surface_get_height(to)));
+  if (dest.IsRectEmpty()) return true;
+  cairo_surface_flush(from);
+  cairo_surface_flush(to);
+  const int fw = cairo_image_surface_get_width(from), fh = cairo_image_surface_get_height(from);
+  const int fstride = cairo_image_surface_get_stride(from), tstride = cairo_image_surface_get_stride(to);
+  const unsigned char* fdata = cairo_image_surface_get_data(from);
+  unsigned char* tdata = cairo_image_surface_get_data(to);
+  if (!fdata || !tdata) return false;
+  for (int y = dest.top; y < dest.bottom; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(tdata + static_cast<size_t>(y) * tstride);
+    const int srcY = sy0 + (y - dy);
+    for (int x = dest.left; x < dest.right;) {
+      const int srcX = sx0 + (x - dx);
+      if (srcY < 0 || srcY >= fh || srcX >= fw) {
+        std::fill(row + x, row + dest.right, 0u);
+        break;
+      }
+      if (srcX < 0) {
+        const int n = std::min(dest.right - x, -srcX);
+        std::fill(row + x, row + x + n, 0u);
+        x += n;
+        continue;
+      }
+      const int n = std::min(dest.right - x, fw - srcX);
+      std::memcpy(row + x, fdata + static_cast<size_t>(srcY) * fstride + static_cast<size_t>(srcX) * 4,
+                  static_cast<size_t>(n) * 4);
+      x += n;
+    }
+  }
+  cairo_surface_mark_dirty_rectangle(to, dest.left, dest.top, dest.Width(), dest.Height());
+  return true;
+}
+
 }  // namespace
 
 void MControl::UpdateMemDC(HDC& dc, int w, int h) {
@@ -343,6 +398,7 @@ void MControl::CacheBackground(HDC& dc) {
   // In the target's logical pixels: cairo keeps a surface's device scale out of this.
   cairo_user_to_device(dc, &x, &y);
   cairo_surface_t* target = cairo_get_target(dc);
+  if (CopyBlock(target, x, y, m_cacheSurface, 0, 0, m_cacheSize.cx, m_cacheSize.cy)) return;
   cairo_surface_flush(target);
   cairo_save(m_cacheDC);
   cairo_set_operator(m_cacheDC, CAIRO_OPERATOR_SOURCE);
@@ -370,6 +426,7 @@ void MControl::CacheBackgroundSlice(HDC& dc, int slice) {
   // In the target's logical pixels: cairo keeps a surface's device scale out of this.
   cairo_user_to_device(dc, &x, &y);
   cairo_surface_t* target = cairo_get_target(dc);
+  if (CopyBlock(target, x, y, m_cacheSurface, slice * w, 0, w, m_cacheSize.cy)) return;
   cairo_surface_flush(target);
   cairo_save(m_cacheDC);
   cairo_rectangle(m_cacheDC, slice * w, 0, w, m_cacheSize.cy);
