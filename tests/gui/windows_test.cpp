@@ -1,5 +1,6 @@
 // Windows, messages, modal loops and destruction on the headless backend.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "GuiFixture.h"
@@ -288,6 +289,27 @@ TEST_F(GuiTest, PaintRequestsMergeIntoOneRectangle) {
   Native::InvalidateRect(w, nullptr, false);
   Log().clear();
   EXPECT_EQ(Headless::Pump(), 1);
+}
+
+// Paint pacing: a held paint lets posted work go first, still comes within the same pump once
+// the hold's real time is over, and moves no virtual clock (the timers would run early).
+TEST_F(GuiTest, HeldPaintWaitsInRealTimeWithinThePump) {
+  HWND w = Make("W", CRect(0, 0, 200, 100));
+  Headless::Pump();
+  Log().clear();
+  const uint64_t virtualBefore = Native::Now();
+  const auto start = std::chrono::steady_clock::now();
+  Native::HoldPaint(w, 40);
+  Native::InvalidateRect(w, nullptr, false);
+  Native::PostMessage(w, WM_USER + 5, 0, 0);
+  Headless::Pump();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+  ASSERT_EQ(Of(w, WM_PAINT).size(), 1u);
+  std::vector<UINT> order;
+  for (const Logged& m : Log())
+    if (m.message == WM_PAINT || m.message == WM_USER + 5) order.push_back(m.message);
+  EXPECT_EQ(order, (std::vector<UINT>{WM_USER + 5, WM_PAINT}));
+  EXPECT_EQ(Native::Now(), virtualBefore);
 }
 
 TEST_F(GuiTest, PresentedFramesKeepPixelsAndLayeredRules) {
