@@ -7,42 +7,10 @@ set -u
 exec 2>&1  # every message reaches the test log
 app=$1
 shots=$2
-for tool in Xvfb xdotool import convert sqlite3 openbox; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-mkdir -p "$shots"
-. "$(dirname "$0")/xvfb.sh"
-# A screen the 1300 × 788 window fits at scale 1 (a smaller one lowers the scale).
-start_xvfb 1600x1000x24
-work=$(mktemp -d)
-app_pid=""
-wm_pid=""
-cleanup() {
-  exec 4>&- 2>/dev/null
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/run
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export LANG=C.UTF-8 LANGUAGE=en LC_ALL=C.UTF-8
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-sleep 0.5
-mkfifo "$work/fifo"
-log=$work/emulator.log
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$app" --emulate=fresh,vela-wired \
-  --emulate-control "$work/fifo" --emulate-log "$log" >"$work/out.txt" 2>&1 &
-app_pid=$!
-exec 4>"$work/fifo"
-
-fail=0
-check() {  # name, condition result (0 = ok)
-  if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi
-}
+. "$(dirname "$0")/program.sh"
+need_tools Xvfb xprop openbox xdotool import convert sqlite3
+start_screen
+start_program
 db() { echo "$XDG_DATA_HOME/Orvell Tavrick Files/db/vela_data1.db"; }
 setting() {
   sqlite3 "$(db)" "select c.value from t_configdata c join t_profile_data p on c.profile = p.profile where p.status = 1 and c.key = '$1';" 2>/dev/null

@@ -9,44 +9,14 @@ set -u
 exec 2>&1
 app=$(readlink -f "$1")
 shots=$(readlink -f "$2")
-for tool in Xvfb xdotool xprop import sqlite3 openbox; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-mkdir -p "$shots"
-. "$(dirname "$0")/xvfb.sh"
-start_xvfb 1600x1000x24
-work=$(mktemp -d)
-app_pid=""
-wm_pid=""
-cleanup() {
-  exec 4>&- 2>/dev/null
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/run
+. "$(dirname "$0")/program.sh"
+need_tools Xvfb xprop openbox xdotool import sqlite3
+start_screen
 export HOME=$work/home TAVRICK_FILE_DIALOG=lumet
-mkdir -p "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME"
 unset DBUS_SESSION_BUS_ADDRESS
-export LANG=C.UTF-8 LANGUAGE=en LC_ALL=C.UTF-8
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-# The program starts once the window manager has taken the screen.
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
-mkfifo "$work/fifo"
 cd "$HOME" || exit 1
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$app" --emulate=fresh,vela-wired \
-  --emulate-control "$work/fifo" --emulate-log "$work/emulator.log" >"$work/out.txt" 2>&1 &
-app_pid=$!
-exec 4>"$work/fifo"
-
-fail=0
-check() {  # name, condition result (0 = ok)
-  if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi
-}
+start_program
 db() { echo "$XDG_DATA_HOME/Orvell Tavrick Files/db/vela_data1.db"; }
 sql() { sqlite3 "$(db)" "$1" 2>/dev/null; }
 expect_sql() {  # name, query, value
