@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/FileWrite.h"
 #include "base/ProgramIdentity.h"
 #include "base/Text.h"
 #include "base/Trace.h"
@@ -28,25 +29,6 @@ std::string EscapeValue(std::string_view text) {
     out += c;
   }
   return out;
-}
-
-bool WriteWhole(const std::string& path, const std::string& contents) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0644) == 0;
-  size_t done = 0;
-  while (ok && done < contents.size()) {
-    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
 }
 
 }  // namespace
@@ -112,7 +94,7 @@ bool EnableAutostart(std::string_view program) {
                 static_cast<int>(program.size()), program.data());
     return false;
   }
-  if (!CreateFolderTree(GetAutostartFolder()) || !WriteWhole(path, *entry)) {
+  if (!CreateFolderTree(GetAutostartFolder()) || !base::WriteFileAtomically(path, *entry, 0644)) {
     base::Trace(base::TraceLevel::Warning, "autostart: writing %s failed", path.c_str());
     return false;
   }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/FileWrite.h"
 #include "base/Text.h"
 #include "base/Trace.h"
 #include "platform/system/Folders.h"
@@ -114,28 +115,9 @@ SettingsState LoadText(std::string& text, FileEncoding* encoding) {
 }
 
 bool WriteAtomically(const std::string& path, const std::string& contents) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    base::Trace(base::TraceLevel::Warning, "settings: cannot create a temporary file next to %s", path.c_str());
-    return false;
-  }
-  bool ok = ::fchmod(fd, 0600) == 0;
-  size_t done = 0;
-  while (ok && done < contents.size()) {
-    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    base::Trace(base::TraceLevel::Warning, "settings: writing %s failed", path.c_str());
-    ::unlink(temp.c_str());
-  }
-  return ok;
+  if (base::WriteFileAtomically(path, contents, 0600)) return true;
+  base::Trace(base::TraceLevel::Warning, "settings: writing %s failed", path.c_str());
+  return false;
 }
 
 bool ValidName(std::string_view name) {
