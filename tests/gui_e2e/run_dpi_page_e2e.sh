@@ -34,14 +34,11 @@ near_accent() {  # shot, x, y: the pixel is the accent (#49FFE6) within a few st
   [ $((r > 50 && r < 100 && g > 230 && b > 200)) -eq 1 ]
 }
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.4; }
-# A click in the message box once it is mapped: the pointer moves there first, so the box
-# knows what is under it before the press (controls take presses through their hover).
+# A click in the message box once it is mapped.
 box_click() {
   for _ in $(seq 50); do xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1 && break; sleep 0.1; done
-  sleep 0.5
-  xdotool mousemove "$1" "$2"; sleep 0.3
-  xdotool mousemove $(($1 + 1)) "$2"; sleep 0.3
-  xdotool click 1; sleep 0.5
+  sleep 0.3
+  click "$1" "$2"
 }
 key() { xdotool key "$@"; sleep 0.4; }
 
@@ -134,22 +131,24 @@ shot 08-colour
 p=$(pixel 08-colour $(at 230 190))
 [ "$p" = "srgb(0,255,0)" ]; check "level 1's band is green ($p)" $?
 
-# The DPI reset: closing the box changes nothing; its first button confirms.
+# The DPI reset: closing the box through the window manager changes nothing; its first
+# button confirms.
 before=$(setting dpi_group1_value)
 click $(at 1250 150)
-for _ in $(seq 30); do xdotool search --name MessageBox >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 30); do xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1 && break; sleep 0.1; done
 shot 09-reset-box
-box=$(xdotool search --name MessageBox | head -1)
+box=$(xdotool search --onlyvisible --name MessageBox | head -1)
 [ -n "$box" ]; check "the reset asks first" $?
-# The second button (Cancel) answers 2: nothing changes.
-box_click $(at $(((1300 - 430) / 2 + 285)) $(((788 - 230) / 2 + 198)))
-sleep 0.5
-xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1; [ $? -ne 0 ]; check "Cancel closed the box" $?
-[ "$(setting dpi_group1_value)" = "$before" ]; check "Cancel reset nothing" $?
-xdotool mousemove $(at 1100 150); sleep 0.3
-click $(at 1250 150)
-for _ in $(seq 30); do xdotool search --name MessageBox >/dev/null 2>&1 && break; sleep 0.1; done
-sleep 0.5
+for _ in $(seq 30); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ] && break; sleep 0.1; done
+xdotool key alt+F4
+for _ in $(seq 30); do xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1; [ $? -ne 0 ]; check "Alt+F4 closed the box" $?
+kill -0 "$app_pid" 2>/dev/null; check "Alt+F4 on the box left the window open" $?
+[ "$(setting dpi_group1_value)" = "$before" ]; check "closing the box reset nothing" $?
+# A second press where the pointer still rests, without a move after the box, asks again.
+xdotool click 1
+for _ in $(seq 30); do xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1; check "a second press at the same spot asks again" $?
 # The 430 x 230 box is centred on the window; its first button (OK) is at (145, 198) in it.
 box_click $(at $(((1300 - 430) / 2 + 145)) $(((788 - 230) / 2 + 198)))
 expect_setting dpi_group1_value 800

@@ -308,5 +308,25 @@ TEST_F(InputTest, HoverFollowsControlsThatMoveOrShowUnderAStillPointer) {
   EXPECT_EQ(pm.GetHoverControl(), p) << "shown under the pointer";
 }
 
+TEST_F(InputTest, APressWhereThePointerRestsAfterAModalBoxStillClicks) {
+  TestDialog& d = MakeDialog();
+  PaintManager& pm = d.GetPaintManager();
+  Add<Probe>(d, 10u, CRect(10, 10, 60, 40));
+  Click(d, CPoint(20, 20));
+  TestDialog& box = MakeDialog(100, 60, d.GetSafeHwnd());
+  Native::SetActiveWindow(box.GetSafeHwnd());
+  Pump(d);
+  ASSERT_EQ(pm.GetHoverControl(), nullptr) << "losing activation drops the hover";
+  box.DestroyWindow();
+  Headless::AdvanceClock(1000);  // the user reads the box: no double click
+  Native::SetActiveWindow(d.GetSafeHwnd());
+  Pump(d);
+  d.notes.clear();
+
+  Down(d, CPoint(20, 20));  // no move in between: the pointer never left
+  Up(d, CPoint(20, 20));
+  EXPECT_EQ(d.notes, (std::vector<Note>{{10, NOTIFY_PRESS, 0, 0}, {10, NOTIFY_CLICK, 0, 0}}));
+}
+
 }  // namespace
 }  // namespace wtest

@@ -202,6 +202,11 @@ int PaintManager::OnMouseMove(WPARAM flags, CPoint pt) {
 }
 
 int PaintManager::OnButtonDown(bool left, WPARAM flags, CPoint pt) {
+  // The hover is dropped when the window loses activation (a modal box, a menu). Once it is
+  // back, a press where the pointer still rests comes without a move before it: find the
+  // control under the press, or the click would be lost until the pointer moves.
+  if (!m_lButtonHeld && !m_rButtonHeld && !(m_hover && m_hover->PtInRect(pt)))
+    OnMouseMove(flags & ~static_cast<WPARAM>(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON), pt);
   if (m_focus && m_focus != m_hover) SetFocusControl(nullptr);
   MControl* h = m_hover;
   if (h && h->IsVisible() && h->GetRresponse() && h->PtInRect(pt) &&
