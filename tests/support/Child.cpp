@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace tavrick::test {
 namespace {
@@ -102,6 +103,63 @@ ProgramRun RunProgram(const std::vector<std::string>& argv,
   }
   run.status = StatusOf(wstatus);
   return run;
+}
+
+ReportingChild::ReportingChild(const std::function<int(int out)>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return;
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(fds[0]);
+    ::_exit(body(fds[1]) & 0xFF);
+  }
+  ::close(fds[1]);
+  if (pid_ < 0) {
+    ::close(fds[0]);
+    return;
+  }
+  in_ = fds[0];
+}
+
+ReportingChild::~ReportingChild() {
+  if (in_ >= 0) ::close(in_);
+  if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::string ReportingChild::ReadLine(int timeout_ms) {
+  std::string line;
+  char c;
+  for (;;) {
+    pollfd p{in_, POLLIN, 0};
+    if (in_ < 0 || ::poll(&p, 1, timeout_ms) <= 0) return line.empty() ? "(nothing)" : line;
+    if (::read(in_, &c, 1) != 1) return line.empty() ? "(closed)" : line;
+    if (c == '\n') return line;
+    line += c;
+  }
+}
+
+int ReportingChild::WaitExit() {
+  if (pid_ <= 0) return -1;
+  for (int i = 0; i < 6000; ++i) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  return -1;
+}
+
+void Say(int out, const std::string& line) {
+  const std::string text = line + "\n";
+  if (::write(out, text.data(), text.size()) < 0) ::_exit(93);
 }
 
 }  // namespace tavrick::test

@@ -3,10 +3,8 @@
 // with exit code 0. Real signals need a process of their own, so each case runs in a forked
 // child that reports what it saw through a pipe.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +20,7 @@
 #include "update/FirmwareFlash.h"
 #include "emulator/Emulator.h"
 #include "platform/gui/Native.h"
+#include "tests/support/Child.h"
 #include "tests/support/update/ScratchFolder.h"
 #include "tests/support/update/UpdateServer.h"
 #include "tests/support/update/ZipBuilder.h"
@@ -31,21 +30,8 @@
 namespace tavrick {
 namespace {
 
-void Say(int fd, const std::string& line) {
-  const std::string text = line + "\n";
-  if (::write(fd, text.data(), text.size()) < 0) _exit(93);
-}
-
-std::string ReadLine(int fd, int timeout_ms = 60000) {
-  std::string line;
-  char c;
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, timeout_ms) <= 0) return line;
-    if (::read(fd, &c, 1) != 1 || c == '\n') return line;
-    line += c;
-  }
-}
+using test::ReportingChild;
+using test::Say;
 
 class ChildHooks : public UpdateHooks {
  public:
@@ -138,18 +124,6 @@ enum class Path { Sigterm, Sigint, Sighup, WindowSystemQuit, CloseButton };
   _exit(code);
 }
 
-int WaitExit(pid_t pid) {
-  for (int i = 0; i < 6000; ++i) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  return -1;
-}
-
 TEST(ExitPathThreads, EveryExitPathWaitsForTheFlashThenEndsWithZero) {
   struct Case {
     const char* name;
@@ -163,26 +137,17 @@ TEST(ExitPathThreads, EveryExitPathWaitsForTheFlashThenEndsWithZero) {
       {"close button / tray Exit / 1691", Path::CloseButton, 0},
   };
   for (const auto& c : cases) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(fds[0]);
-      RunChild(fds[1], c.path);
-    }
-    ::close(fds[1]);
-    ASSERT_EQ(ReadLine(fds[0]), "ready") << c.name;
-    ASSERT_EQ(ReadLine(fds[0]), "flashing") << c.name;
+    ReportingChild child([&](int out) -> int { RunChild(out, c.path); });
+    ASSERT_EQ(child.ReadLine(), "ready") << c.name;
+    ASSERT_EQ(child.ReadLine(), "flashing") << c.name;
     if (c.signal) {
-      ASSERT_EQ(::kill(pid, c.signal), 0) << c.name;
+      ASSERT_EQ(::kill(child.Pid(), c.signal), 0) << c.name;
     }
     // The flash ends first, then the loop, with code 0, and the image is whole.
-    EXPECT_EQ(ReadLine(fds[0]), "flash done") << c.name;
-    EXPECT_EQ(ReadLine(fds[0]), "loop ended 0") << c.name;
-    EXPECT_EQ(ReadLine(fds[0]), "image complete") << c.name;
-    EXPECT_EQ(WaitExit(pid), 0) << c.name;
-    ::close(fds[0]);
+    EXPECT_EQ(child.ReadLine(), "flash done") << c.name;
+    EXPECT_EQ(child.ReadLine(), "loop ended 0") << c.name;
+    EXPECT_EQ(child.ReadLine(), "image complete") << c.name;
+    EXPECT_EQ(child.WaitExit(), 0) << c.name;
   }
 }
 

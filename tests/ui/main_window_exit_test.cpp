@@ -3,10 +3,8 @@
 // its order. Signals need a process of their own, so each case runs the window in a forked
 // child that reports what it saw through a pipe.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,6 +22,7 @@
 #include "platform/gui/Headless.h"
 #include "platform/gui/Native.h"
 #include "platform/system/Language.h"
+#include "tests/support/Child.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/update/ScratchFolder.h"
 #include "tests/support/update/UpdateServer.h"
@@ -38,22 +37,8 @@ using namespace std::chrono_literals;
 namespace Headless = DUI::Headless;
 namespace Native = DUI::Native;
 
-void Say(int fd, const std::string& line) {
-  const std::string text = line + "\n";
-  if (::write(fd, text.data(), text.size()) < 0) _exit(93);
-}
-
-std::string ReadLine(int fd, int timeout_ms = 60000) {
-  std::string line;
-  char c;
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, timeout_ms) <= 0) return line.empty() ? "(nothing)" : line;
-    if (::read(fd, &c, 1) != 1) return line.empty() ? "(closed)" : line;
-    if (c == '\n') return line;
-    line += c;
-  }
-}
+using test::ReportingChild;
+using test::Say;
 
 enum class Path { CloseButton, WindowManagerClose, TrayExit, EndProgramMessage, EndProgramHook, WindowSystemQuit, Signal };
 
@@ -158,18 +143,6 @@ void ReportWhenAsked(DeviceMainDlg* window, int out, int turns = 10000) {
   _exit(0);
 }
 
-int WaitExit(pid_t pid) {
-  for (int i = 0; i < 6000; ++i) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(10ms);
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  return -1;
-}
-
 TEST(MainWindowExitThreads, EveryExitPathDuringAFlashWaitsForItThenShutsDownInOrder) {
   const struct {
     const char* name;
@@ -190,28 +163,19 @@ TEST(MainWindowExitThreads, EveryExitPathDuringAFlashWaitsForItThenShutsDownInOr
                                           "step pop-ups", "step window", "shut down"};
   for (const auto& c : cases) {
     test::TempFolder home;
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(fds[0]);
-      RunChild(fds[1], c.path, home.Path());
-    }
-    ::close(fds[1]);
-    const std::string first = ReadLine(fds[0]);
+    ReportingChild child([&](int out) -> int { RunChild(out, c.path, home.Path()); });
+    const std::string first = child.ReadLine();
     ASSERT_EQ(first, "flashing") << c.name;
     if (c.signal) {
-      ASSERT_EQ(::kill(pid, c.signal), 0) << c.name;
+      ASSERT_EQ(::kill(child.Pid(), c.signal), 0) << c.name;
     }
-    EXPECT_EQ(ReadLine(fds[0]), "exit waits") << c.name;
-    EXPECT_EQ(ReadLine(fds[0]), "image complete") << c.name;
-    EXPECT_EQ(ReadLine(fds[0]), "loop ended 0") << c.name;
+    EXPECT_EQ(child.ReadLine(), "exit waits") << c.name;
+    EXPECT_EQ(child.ReadLine(), "image complete") << c.name;
+    EXPECT_EQ(child.ReadLine(), "loop ended 0") << c.name;
     std::vector<std::string> steps;
-    for (size_t i = 0; i < order.size(); ++i) steps.push_back(ReadLine(fds[0]));
+    for (size_t i = 0; i < order.size(); ++i) steps.push_back(child.ReadLine());
     EXPECT_EQ(steps, order) << c.name;
-    EXPECT_EQ(WaitExit(pid), 0) << c.name;
-    ::close(fds[0]);
+    EXPECT_EQ(child.WaitExit(), 0) << c.name;
   }
 }
 
