@@ -95,8 +95,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tavrick.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Open Sans in the program's font folder links to fonts-open-sans's files under /usr; the other
 # scripts of the language files come from these system fonts through fontconfig's fallback.
-# The libraries' packages are found by dpkg-shlibdeps.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-open-sans")
+# The libraries' packages are found by dpkg-shlibdeps, all but libcurl's: the program opens
+# libcurl.so.4 itself on the first update transfer (update/CurlLibrary), so no link names it.
+# 7.85 brought CURLOPT_PROTOCOLS_STR.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-open-sans, libcurl4 (>= 7.85.0)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, fonts-vlgothic, fonts-kacst-one, fonts-tlwg-loma-ttf")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_INSTALL_LIBDIR}/tavrick")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${TAVRICK_PACKAGING_DIR}/deb/postinst

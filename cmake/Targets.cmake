@@ -37,7 +37,9 @@ target_include_directories(tavrick_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINAR
 target_compile_definitions(tavrick_core PUBLIC TAVRICK_VERSION="${PROJECT_VERSION}")
 target_link_libraries(tavrick_core PUBLIC
   Lumet tavrick_emulator Threads::Threads ZLIB::ZLIB
-  PkgConfig::SQLITE3 PkgConfig::HIDAPI PkgConfig::CURL PkgConfig::UDEV PkgConfig::SYSTEMD)
+  PkgConfig::SQLITE3 PkgConfig::HIDAPI PkgConfig::UDEV PkgConfig::SYSTEMD ${CMAKE_DL_LIBS})
+# libcurl: its declarations only; update/CurlLibrary opens the library on the first transfer.
+target_include_directories(tavrick_core PUBLIC ${CURL_INCLUDE_DIRS})
 
 add_executable(Tavrick ${CMAKE_SOURCE_DIR}/app/main.cpp)
 # Whole: the pages register themselves from their own files (TAVRICK_REGISTER_PAGE), which

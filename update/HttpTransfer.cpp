@@ -1,17 +1,16 @@
 #include "update/HttpTransfer.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "base/Text.h"
 #include "base/Trace.h"
+#include "update/CurlLibrary.h"
 
 namespace tavrick {
 namespace {
@@ -20,60 +19,62 @@ namespace {
 // the progress steps depend only on the body's length.
 constexpr size_t kPieceSize = 10240;
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// Only called once a request was opened, which needs the library.
+const CurlLibrary& Api() { return *Curl(); }
 
 struct CurlHandle {
   CURL* curl = nullptr;
   curl_slist* headers = nullptr;
   ~CurlHandle() {
-    if (headers) curl_slist_free_all(headers);
-    if (curl) curl_easy_cleanup(curl);
+    if (headers) Api().slist_free_all(headers);
+    if (curl) Api().easy_cleanup(curl);
   }
 };
 
 // Sets up the request details both transfers share. False when the handle cannot be made.
 bool OpenRequest(CurlHandle& h, const HttpOptions& options, const std::string& address) {
-  GlobalInit();
-  h.curl = curl_easy_init();
+  std::string why;
+  if (!Curl(&why)) {
+    base::Trace(base::TraceLevel::Error, "no update transfer without libcurl: %s", why.c_str());
+    return false;
+  }
+  h.curl = Api().easy_init();
   if (!h.curl) return false;
   // A cached answer could hide a new version, so every request goes to the server.
-  h.headers = curl_slist_append(h.headers, "Accept: */*");
-  h.headers = curl_slist_append(h.headers, "Cache-Control: no-cache");
-  h.headers = curl_slist_append(h.headers, "Pragma: no-cache");
+  h.headers = Api().slist_append(h.headers, "Accept: */*");
+  h.headers = Api().slist_append(h.headers, "Cache-Control: no-cache");
+  h.headers = Api().slist_append(h.headers, "Pragma: no-cache");
   if (!h.headers) return false;
   CURL* c = h.curl;
-  curl_easy_setopt(c, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(c, CURLOPT_USERAGENT, kUpdateUserAgent);
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, h.headers);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  Api().easy_setopt(c, CURLOPT_URL, address.c_str());
+  Api().easy_setopt(c, CURLOPT_USERAGENT, kUpdateUserAgent);
+  Api().easy_setopt(c, CURLOPT_HTTPHEADER, h.headers);
+  Api().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   // A redirect may not lower an https request to plain http.
   bool https = address.compare(0, 8, "https://") == 0;
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!options.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str());
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
+  Api().easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+  Api().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  Api().easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  Api().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  Api().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options.ca_file.empty()) Api().easy_setopt(c, CURLOPT_CAINFO, options.ca_file.c_str());
+  Api().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  Api().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
   // A stalled body: less than one byte per second for the whole stall time.
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
-                   std::max(1L, (options.stall_timeout_ms + 999) / 1000));
-  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(kPieceSize));
+  Api().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Api().easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
+                    std::max(1L, (options.stall_timeout_ms + 999) / 1000));
+  Api().easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(kPieceSize));
   return true;
 }
 
 void SetDeadline(CURL* c, long milliseconds) {
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, std::max(1L, milliseconds));
+  Api().easy_setopt(c, CURLOPT_TIMEOUT_MS, std::max(1L, milliseconds));
 }
 
 long ResponseCode(CURL* c) {
   long code = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+  Api().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
   return code;
 }
 
@@ -90,7 +91,7 @@ struct HopCheck {
     if (n >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
       ++h->hops;
       char* url = nullptr;
-      curl_easy_getinfo(h->curl, CURLINFO_EFFECTIVE_URL, &url);
+      Api().easy_getinfo(h->curl, CURLINFO_EFFECTIVE_URL, &url);
       if (!url || std::strncmp(url, "https://", 8) != 0) h->plain_hop = true;
     }
     return n;
@@ -98,15 +99,15 @@ struct HopCheck {
 
   void Attach(CURL* c) {
     curl = c;
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &HopCheck::Header);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
+    Api().easy_setopt(c, CURLOPT_HEADERFUNCTION, &HopCheck::Header);
+    Api().easy_setopt(c, CURLOPT_HEADERDATA, this);
   }
 
   // Every hop https; certificate checks are always on, so an https hop that answered was
   // verified, and the final verification result says so once more.
   bool AllVerifiedHttps() const {
     long verify = -1;
-    if (curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verify) != CURLE_OK) return false;
+    if (Api().easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verify) != CURLE_OK) return false;
     return hops > 0 && !plain_hop && verify == 0;
   }
 };
@@ -209,7 +210,7 @@ class FileDownload {
     }
     created_ = true;
     curl_off_t length = -1;
-    if (curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+    if (Api().easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
         length < 0)
       length = 0;
     length_ = static_cast<uint64_t>(length);
@@ -306,15 +307,15 @@ int HttpTransfer::FetchText(const std::string& address, std::string& text) {
   HopCheck hops;
   hops.Attach(h.curl);
   SetDeadline(h.curl, options_.text_deadline_ms);
-  curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, TextWrite);
-  curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &state);
-  curl_easy_setopt(h.curl, CURLOPT_MAXFILESIZE_LARGE,
-                   static_cast<curl_off_t>(options_.max_text_bytes));
-  CURLcode rc = curl_easy_perform(h.curl);
+  Api().easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, TextWrite);
+  Api().easy_setopt(h.curl, CURLOPT_WRITEDATA, &state);
+  Api().easy_setopt(h.curl, CURLOPT_MAXFILESIZE_LARGE,
+                    static_cast<curl_off_t>(options_.max_text_bytes));
+  CURLcode rc = Api().easy_perform(h.curl);
   long status = ResponseCode(h.curl);
   if (rc != CURLE_OK || status != 200 || state.refused) {
     base::Trace(base::TraceLevel::Warning, "FetchText %s failed: %s, status %ld",
-                address.c_str(), curl_easy_strerror(rc), status);
+                address.c_str(), Api().easy_strerror(rc), status);
     return kHttpFailed;
   }
   last_https_ = hops.AllVerifiedHttps();
@@ -334,14 +335,14 @@ int HttpTransfer::DownloadFile(const std::string& address, const std::string& pa
   HopCheck hops;
   hops.Attach(h.curl);
   SetDeadline(h.curl, FileDeadlineMs(options_));
-  curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, &FileDownload::Write);
-  curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &download);
-  curl_easy_setopt(h.curl, CURLOPT_MAXFILESIZE_LARGE,
-                   static_cast<curl_off_t>(options_.max_file_bytes));
-  CURLcode rc = curl_easy_perform(h.curl);
+  Api().easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, &FileDownload::Write);
+  Api().easy_setopt(h.curl, CURLOPT_WRITEDATA, &download);
+  Api().easy_setopt(h.curl, CURLOPT_MAXFILESIZE_LARGE,
+                    static_cast<curl_off_t>(options_.max_file_bytes));
+  CURLcode rc = Api().easy_perform(h.curl);
   if (rc != CURLE_OK || !download.Finish()) {
     base::Trace(base::TraceLevel::Warning, "DownloadFile %s failed: %s, status %ld%s%s",
-                address.c_str(), curl_easy_strerror(rc), ResponseCode(h.curl),
+                address.c_str(), Api().easy_strerror(rc), ResponseCode(h.curl),
                 download.reason() ? ", " : "", download.reason() ? download.reason() : "");
     download.Discard();
     // An older file of that name would pass for this download with a caller that looks for
