@@ -253,6 +253,15 @@ StoreResult SettingsDatabase::ActivateProfile(int profile) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   SQLiteAutoTransaction transaction(this);
   if (!transaction.began()) return Failure(*this, "ActivateProfile");
+  {
+    // A profile the table does not hold would take the active mark from every row and leave
+    // none: refused before anything is written.
+    SQLiteStatement s;
+    PrepareBound(*this, s, "SELECT 1 FROM t_profile_data WHERE profile = ?", profile);
+    const int rc = s.Step();
+    if (rc == kSqliteDone) return StoreResult::Failed(StoreError::NotFound);
+    if (rc != kSqliteRow) return Failure(*this, "ActivateProfile");
+  }
   if (StoreResult w = Write(*this, "UPDATE t_profile_data SET status = ?", 0); !w) return w;
   if (StoreResult w = Write(*this, "UPDATE t_profile_data SET status = ? WHERE profile = ?", 1, profile); !w) return w;
   return transaction.End() ? StoreResult() : Failure(*this, "commit");

@@ -11,7 +11,7 @@ namespace tavrick {
 enum class StoreError {
   None,
   NotOpen,   // no database for the current model
-  NotFound,  // the row or key is not there (a read only)
+  NotFound,  // the row or key is not there (a read, or a profile to make current)
   Damaged,   // SQLITE_CORRUPT, SQLITE_NOTADB
   ReadOnly,  // SQLITE_READONLY, SQLITE_PERM, SQLITE_CANTOPEN
   Full,      // SQLITE_FULL

@@ -169,6 +169,12 @@ TEST(SettingsProfiles, InitCreatesFourNamedProfilesOnceAndUsesTheTableIds) {
   EXPECT_TRUE(m.db.ActivateProfile(13));
   EXPECT_EQ(Query(m.path, "SELECT profile FROM t_profile_data WHERE status = 1"), (test::Rows{{"13"}}));
   EXPECT_EQ(m.db.GetActiveProfile(), 13);
+  // A profile the table does not hold is refused and the active mark stays where it was.
+  for (int missing : {0, 10, 15, -1}) {
+    const StoreResult r = m.db.ActivateProfile(missing);
+    EXPECT_EQ(r.error(), StoreError::NotFound) << missing;
+    EXPECT_EQ(Query(m.path, "SELECT profile FROM t_profile_data WHERE status = 1"), (test::Rows{{"13"}})) << missing;
+  }
   EXPECT_TRUE(m.db.RenameProfile(12, "Gaming"));
   EXPECT_EQ(m.db.GetProfileName(12), "Gaming");
   EXPECT_EQ(m.db.GetProfileName(99), "");
