@@ -106,8 +106,9 @@ click $(at 100 211)
 click $(at 265 314)
 set_mark
 click $(at 575 651)
-expect_map "profile 1, back disabled" "10 01 00 10 02 00 10 04 00 60 00 00 10 10 00 40 01 00"
+# Watched first: the box stays only two seconds, the log keeps the map.
 watch_wait_box
+expect_map "profile 1, back disabled" "10 01 00 10 02 00 10 04 00 60 00 00 10 10 00 40 01 00"
 expect_sql "profile 1 is current" "select profile from t_profile_data where status = 1" 1
 
 # The selector (client 1130..1280 × 750..776) opens the profile dialog above it, 150 × 205.
