@@ -100,10 +100,10 @@ void ButtonPage::CheckCategory(int id) {
 
 void ButtonPage::ShowAssignment() {
   ShowSubPanel(0);
-  // Unchecked selectors show their usual first choice; the checked one its stored item.
-  const std::pair<int, int> presets[] = {{kMouse, 0}, {kMedia, 3}, {kMacro, 0}, {kShortcut, 2}, {kDpi, -1}, {kSpecial, -1}};
-  for (auto [id, item] : presets)
-    if (auto* combo = As<MComboBox2>(id)) combo->SetCurSel(item < combo->GetItemCount() ? item : -1);
+  // Only the checked selector names a function, the stored one: a preset item in another
+  // selector would read as the button's function beside the checked category.
+  for (const button_page::Selector& s : button_page::Selectors())
+    if (auto* combo = As<MComboBox2>(s.id)) combo->SetCurSel(-1);
   if (selected_ < 0 || selected_ >= static_cast<int>(buttons_.size())) {
     CheckCategory(0);
     return;

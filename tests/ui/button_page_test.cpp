@@ -503,6 +503,62 @@ TEST_F(ButtonPageTest, NothingChosenStoresNothingAndShowsTheStoredCategoryAgain)
   EXPECT_FALSE(Get(P::kKeyPanel)->IsVisible());
 }
 
+// Only the selector of the button's category names a function; every other selector is empty,
+// so the panel never shows a function the button does not have.
+TEST_F(ButtonPageTest, OnlyTheCheckedSelectorNamesAFunction) {
+  struct Case {
+    const char* name;
+    int button;
+    std::function<void(ButtonPageTest&)> act;  // nothing: the button as the store has it
+    int checked;
+    std::string shown;  // by the checked selector, "" when it is no selector
+  };
+  const std::vector<Case> cases = {
+      {"no row: the description's right click", 1, nullptr, P::kMouse, "Right click"},
+      {"no row: the description's DPI cycle", 5, nullptr, P::kDpi, "DPI cycle"},
+      {"volume up", 3, [](ButtonPageTest& t) { t.Choose(P::kMedia, 0); }, P::kMedia, "Volume up"},
+      {"DPI +", 4, [](ButtonPageTest& t) { t.Choose(P::kDpi, 1); }, P::kDpi, "DPI +"},
+      {"calculator", 2, [](ButtonPageTest& t) { t.Choose(P::kShortcut, 2); }, P::kShortcut, "Calculator"},
+      {"disabled", 3, [](ButtonPageTest& t) { t.ClickControl(P::kDisable); }, P::kDisable, ""},
+      {"Ctrl + A", 2,
+       [](ButtonPageTest& t) {
+         t.ClickControl(P::kCustom);
+         t.ClickControl(P::kCtrl);
+         t.ClickControl(P::kKeyField);
+         Headless::KeyPress(kScanA);
+         t.Pump();
+         t.ClickControl(P::kKeyApply);
+       },
+       P::kCustom, ""},
+      {"repeated click", 4,
+       [](ButtonPageTest& t) {
+         t.ClickControl(P::kFire);
+         t.ClickControl(P::kFireApply);
+       },
+       P::kFire, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChooseButton(c.button);
+    if (c.act) c.act(*this);
+    // Shown again from the store, as after choosing the button anew.
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass ? "chosen again" : "after the change");
+      if (pass) {
+        ChooseButton(0);
+        ChooseButton(c.button);
+      }
+      EXPECT_EQ(Checked(), std::vector<int>{c.checked});
+      for (int id : {P::kMouse, P::kMedia, P::kMacro, P::kShortcut, P::kDpi, P::kSpecial}) {
+        auto* combo = Get<MComboBox2>(id);
+        EXPECT_EQ(combo->GetTitle(), id == c.checked ? c.shown : "") << "selector " << id;
+        EXPECT_EQ(combo->GetCurSel() >= 0, id == c.checked) << "selector " << id;
+      }
+    }
+    WaitOut();
+  }
+}
+
 TEST_F(ButtonPageTest, TheLeftButtonIsNeverReassigned) {
   ChooseButton(0);
   std::string title;
