@@ -35,9 +35,9 @@ constexpr int kTextTitle = 265, kTextMode = 266, kTextDark = 267, kTextBright = 
               kTextBrightness = 278, kTextSpeedValue = 279;
 // Logical layout. The mode and level panels keep to a 500-wide column, clear of the mouse
 // picture the main window shows at their right; the colour panel lies below the picture and
-// takes 760. The frame is 658 tall with the colour panel, 430 with the level panel, 170 with
-// the mode panel alone.
-constexpr int kPageWidth = 500, kColourWidth = 760, kTallHeight = 658, kLevelHeight = 430, kShortHeight = 170;
+// takes 760. Panels are 10 apart; each level row (brightness, speed) is 125 tall.
+constexpr int kPageWidth = 500, kColourWidth = 760, kModeBottom = 160, kPanelGap = 10, kLevelRowHeight = 125,
+              kColourHeight = 218;
 constexpr int kSwatch = 26, kSwatchPitch = 35, kPaletteHeight = 150;
 
 int Part(COLORREF c, int i) { return static_cast<int>((c >> (8 * i)) & 0xFF); }
@@ -146,44 +146,66 @@ void LightingPage::PlacePanels() {
   auto place = [&](int id, CRect r) {
     if (MControl* c = Control(id)) c->SetRect(r);
   };
-  m_frameHeight = (m_flags & (kLightHasPaletteColour | kLightHasSevenColours)) ? kTallHeight
-                  : (m_flags & (kLightHasBrightness | kLightHasSpeed)) ? kLevelHeight
-                                                                          : kShortHeight;
-  place(kFrame, at(0, 0, w, m_frameHeight));
+  const bool brightness = m_flags & kLightHasBrightness, speed = m_flags & kLightHasSpeed;
+  const bool colour = m_flags & kLightHasPaletteColour, row = m_flags & kLightHasSevenColours;
   place(kCaptionStrip, at(0, 0, w, 50));
   place(kTitle, at(24, 0, w - 24, 50));
-  place(kModePanel, at(16, 60, w - 16, 160));
+  place(kModePanel, at(16, 60, w - 16, kModeBottom));
   place(kModeLabel, at(36, 70, 330, 96));
   place(kModeCombo, at(36, 106, 336, 142));
   place(kReset, at(w - 68, 70, w - 36, 102));
-  place(kLevelPanel, at(16, 170, w - 16, 420));
-  place(kBrightnessValue, at(36, 182, w - 36, 206));
-  place(kDarkLabel, at(36, 214, 96, 246));
-  place(kBrightnessSlider, at(100, 210, w - 110, 250));
-  place(kBrightLabel, at(w - 104, 214, w - 36, 246));
-  place(kSpeedValue, at(36, 282, w - 36, 306));
-  place(kSpeedLabel, at(36, 314, 96, 346));
-  place(kSpeedSlider, at(100, 310, w - 110, 350));
-  const int cw = kColourWidth;
-  place(kColourPanel, at(0, 430, cw, 658));
-  place(kColourLabel, at(36, 440, 330, 464));
+  // The panels a mode shows follow each other; a hidden row takes no room, so a mode never
+  // shows an empty stretch where another mode has its speed or its colours.
+  int y = kModeBottom + kPanelGap;
+  const int levelTop = y;
+  auto levelRow = [&](int value, int left, int slider, int right) {
+    place(value, at(36, y + 22, w - 36, y + 46));
+    if (left) place(left, at(36, y + 54, 96, y + 86));
+    place(slider, at(100, y + 50, w - 110, y + 90));
+    if (right) place(right, at(w - 104, y + 54, w - 36, y + 86));
+  };
+  if (brightness || !speed) {
+    levelRow(kBrightnessValue, kDarkLabel, kBrightnessSlider, kBrightLabel);
+    if (brightness) y += kLevelRowHeight;
+  }
+  levelRow(kSpeedValue, kSpeedLabel, kSpeedSlider, 0);
+  if (speed) y += kLevelRowHeight;
+  place(kLevelPanel, at(16, levelTop, w - 16, y));
+  if (brightness || speed) y += kPanelGap;
+
+  // The colour panel: presets over the row of seven on the left, the palette, the preview and
+  // the typed values to the right; the row of seven alone fills a short panel.
+  const int cw = kColourWidth, top = y;
+  place(kColourLabel, at(36, top + 10, 330, top + 34));
   for (int i = 0; i < kPresetCount; ++i)
-    place(kFirstPreset + i, at(36 + kSwatchPitch * i, 470, 36 + kSwatchPitch * i + kSwatch, 470 + kSwatch));
-  place(kRowLabel, at(36, 512, 330, 536));
+    place(kFirstPreset + i, at(36 + kSwatchPitch * i, top + 40, 36 + kSwatchPitch * i + kSwatch, top + 40 + kSwatch));
+  const int rowTop = colour ? top + 82 : top + 10;
+  place(kRowLabel, at(36, rowTop, 330, rowTop + 24));
   for (int i = 0; i < kSlotCount; ++i)
-    place(kFirstSlot + i, at(36 + kSwatchPitch * i, 542, 36 + kSwatchPitch * i + kSwatch, 542 + kSwatch));
-  place(kPaletteLabel, at(360, 440, 610, 464));
+    place(kFirstSlot + i, at(36 + kSwatchPitch * i, rowTop + 30, 36 + kSwatchPitch * i + kSwatch, rowTop + 30 + kSwatch));
+  place(kPaletteLabel, at(360, top + 10, 610, top + 34));
   if (m_palette) {
     // One pixel below the field, so its bottom row (lightness 1.0) can be pressed.
     m_palette->SetPalletHeight(static_cast<int>(kPaletteHeight * s));
-    m_palette->SetRect(at(360, 470, 610, 470 + kPaletteHeight + 1));
+    m_palette->SetRect(at(360, top + 40, 610, top + 40 + kPaletteHeight + 1));
   }
-  place(kPreview, at(630, 470, cw - 36, 520));
+  place(kPreview, at(630, top + 40, cw - 36, top + 90));
   for (int i = 0; i < 3; ++i) {
-    const int top = 530 + 32 * i;
-    place(kFirstFieldLabel + i, at(630, top, 650, top + 26));
-    place(kRedField + i, at(652, top, cw - 36, top + 26));
+    const int fieldTop = top + 100 + 32 * i;
+    place(kFirstFieldLabel + i, at(630, fieldTop, 650, fieldTop + 26));
+    place(kRedField + i, at(652, fieldTop, cw - 36, fieldTop + 26));
   }
+  if (colour) {
+    y = top + kColourHeight;
+  } else if (row) {
+    y = rowTop + 30 + kSwatch + 24;
+  }
+  place(kColourPanel, at(0, top, cw, y));
+  if (colour || row) y += kPanelGap;
+  // The frame ends below the last panel: 170 with the mode alone, 430 with both levels, 658
+  // with both levels and the colours.
+  m_frameHeight = y;
+  place(kFrame, at(0, 0, w, m_frameHeight));
 }
 
 void LightingPage::ApplyTexts() {

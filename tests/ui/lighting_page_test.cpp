@@ -237,7 +237,7 @@ TEST_F(LightingPageTest, EveryHandlerStoresTheRowAndSendsItsFrame) {
   ChooseMode(2);
   Settle();
   EXPECT_EQ(Page()->ShownMode(), 3);
-  EXPECT_EQ(Page()->FrameHeight(), 658);
+  EXPECT_EQ(Page()->FrameHeight(), 533);  // no room kept for the speed it lacks
   EXPECT_FALSE(Shown(LightingPage::kSpeedSlider));
   EXPECT_TRUE(Shown(LightingPage::kPalette));
   EXPECT_FALSE(Shown(LightingPage::kFirstSlot));
@@ -346,6 +346,54 @@ TEST_F(LightingPageTest, EveryHandlerStoresTheRowAndSendsItsFrame) {
   EXPECT_EQ(Hex(LightFrames().back()), Hex(LightFrame(2, {4, 0x42})));
 }
 
+// Each mode shows only its own panels, one below the other: no panel keeps room for widgets
+// its mode hides, and the page's frame ends below the last panel.
+TEST_F(LightingPageTest, ThePanelsOfEveryModeFollowEachOtherWithoutAGap) {
+  StartWith(emu::VelaWired());
+  OpenLightTab();
+  struct Case {
+    const char* name;
+    int row;  // in the mode list
+    bool level, colour;
+    int frame;
+  };
+  const std::vector<Case> cases = {
+      {"Flow: brightness and speed", 0, true, false, 430},
+      {"Breathing: everything", 1, true, true, 658},
+      {"Steady: brightness and one colour", 2, true, true, 533},
+      {"Off: the mode alone", 5, false, false, 170},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChooseMode(c.row);
+    Settle();
+    std::vector<int> panels = {LightingPage::kModePanel};
+    if (c.level) panels.push_back(LightingPage::kLevelPanel);
+    if (c.colour) panels.push_back(LightingPage::kColourPanel);
+    EXPECT_EQ(Shown(LightingPage::kLevelPanel), c.level);
+    EXPECT_EQ(Shown(LightingPage::kColourPanel), c.colour);
+    for (size_t i = 1; i < panels.size(); ++i)
+      EXPECT_EQ(Page()->Control(panels[i])->GetRect().top, Page()->Control(panels[i - 1])->GetRect().bottom + 10)
+          << "panel " << panels[i];
+    // The lowest shown widget of a panel ends near the panel's bottom.
+    for (int panel : panels) {
+      const CRect area = Page()->Control(panel)->GetRect();
+      int lowest = area.top;
+      for (int id = LightingPage::kFrame; id <= LightingPage::kBlueField; ++id) {
+        if (id == panel || id == LightingPage::kFrame || !Shown(id)) continue;
+        const CRect r = Page()->Control(id)->GetRect();
+        if (r.top >= area.top && r.bottom <= area.bottom && r.left >= area.left && r.right <= area.right)
+          lowest = std::max(lowest, static_cast<int>(r.bottom));
+      }
+      EXPECT_LE(area.bottom - lowest, 40) << "panel " << panel << " ends " << area.bottom - lowest << " below its last widget";
+    }
+    const CRect frame = Page()->Control(LightingPage::kFrame)->GetRect();
+    EXPECT_EQ(Page()->FrameHeight(), c.frame);
+    EXPECT_EQ(frame.Height(), c.frame);
+    EXPECT_EQ(frame.bottom, Page()->Control(panels.back())->GetRect().bottom + 10);
+  }
+}
+
 TEST_F(LightingPageTest, AReadBackRefreshesThePage) {
   StartWith(emu::VelaWired());
   OpenLightTab();
@@ -434,6 +482,8 @@ TEST_F(LightingPageTest, ColoursAppliedWhileTheWorkerReadsTheLightingBackThreads
   });
   for (int i = 0; i < 40; ++i) {
     Click(LightingPage::kFirstPreset + i % 8);
+    // The wait box shown after each change lies over Steady's swatches until it hides.
+    Headless::AdvanceClock(2100);
     Headless::Pump();
   }
   stop = true;
