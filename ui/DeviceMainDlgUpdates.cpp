@@ -144,8 +144,11 @@ void DeviceMainDlg::OfferSoftware() {
   const std::string version = updates_->State().offered_software_version;
   if (version.empty()) return;
   softwareOfferOpen_ = true;
-  // Only the first button accepts; the second, Esc, a close or a dismissal all decline.
-  if (ShowMessageBox(GetSafeHwnd(), OfferQuestion(version), Text(kTextSoftwareUpdate), kMessageBoxTwoButtons) == 1) {
+  // Only the first button accepts; the second, Esc or a close decline. A mouse that comes,
+  // goes or reports its battery while the question is open does not answer it: the offer is
+  // made once a run, and the startup read-back often ends just after it shows.
+  if (ShowMessageBox(GetSafeHwnd(), OfferQuestion(version), Text(kTextSoftwareUpdate), kMessageBoxTwoButtons,
+                     OnDismissal::Stay) == 1) {
     auto dialog = std::make_unique<UpdateProcessDlg>();
     // The dialog exists before the command is queued, so the first report finds it.
     if (dialog->CreateOver(GetSafeHwnd())) {
@@ -168,8 +171,10 @@ void DeviceMainDlg::OfferFirmware() {
   const FirmwareOffer offer = updates_->OfferedFirmware();
   if (offer.version.empty()) return;
   firmwareOfferOpen_ = true;
+  // Stays through a device change like the software offer: accepted on another model, the
+  // flash refuses it (597) rather than writing the wrong image.
   if (ShowMessageBox(GetSafeHwnd(), OfferQuestion(DottedFirmwareVersion(offer.version)), Text(kTextFirmware),
-                     kMessageBoxTwoButtons) == 1) {
+                     kMessageBoxTwoButtons, OnDismissal::Stay) == 1) {
     auto dialog = std::make_unique<UpdateTipDlg>();
     if (dialog->CreateOver(GetSafeHwnd())) {
       firmwareDlg_ = std::move(dialog);

@@ -10,7 +10,9 @@
 // A name that no page registered gets a placeholder page from the main window. Everything
 // here runs on the UI thread.
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,10 +118,24 @@ const PageSlot* FindPageSlot(const std::string& name);
 
 using PageFactory = std::function<std::unique_ptr<Page>()>;
 
-// Registers a page for a slot. False (and a trace line) for an unknown name, an id range
-// other than the slot's, or a second registration of the name.
+// Page factories by place name, each fitted to one of its places.
+class PageRegistry {
+ public:
+  explicit PageRegistry(std::vector<PageSlot> slots) : slots_(std::move(slots)) {}
+  // False (and a trace line) for an unknown name, an id range other than the place's, or a
+  // second registration of the name.
+  bool Register(const std::string& name, int first_id, int last_id, PageFactory factory);
+  // A new page of that name, or null when none is registered.
+  std::unique_ptr<Page> Create(const std::string& name) const;
+
+ private:
+  std::vector<PageSlot> slots_;
+  mutable std::mutex mutex_;  // pages register from static initialisers of any file
+  std::map<std::string, PageFactory> factories_;
+};
+
+// The program's registry over PageSlots(), which the pages' own files fill.
 bool RegisterPage(const std::string& name, int first_id, int last_id, PageFactory factory);
-// A new page of that name, or null when none is registered.
 std::unique_ptr<Page> CreateRegisteredPage(const std::string& name);
 
 // Who handles a control id of the main window: the frame first, then the ids that are

@@ -1,22 +1,8 @@
-#include <map>
-#include <mutex>
-
 #include "base/Trace.h"
 #include "ui/Page.h"
 
 namespace tavrick::ui {
 namespace {
-
-std::mutex& RegistryMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-// Built on first use, so that registrations from other files' static initialisers find it.
-std::map<std::string, PageFactory>& Registry() {
-  static std::map<std::string, PageFactory> registry;
-  return registry;
-}
 
 bool InRange(int id, int first, int last) { return id >= first && id <= last; }
 
@@ -40,31 +26,49 @@ const PageSlot* FindPageSlot(const std::string& name) {
   return nullptr;
 }
 
-bool RegisterPage(const std::string& name, int first_id, int last_id, PageFactory factory) {
-  const PageSlot* slot = FindPageSlot(name);
+bool PageRegistry::Register(const std::string& name, int first_id, int last_id, PageFactory factory) {
+  const PageSlot* slot = nullptr;
+  for (const auto& s : slots_)
+    if (name == s.name) slot = &s;
   if (!slot || slot->first_id != first_id || slot->last_id != last_id || !factory) {
     base::Trace(base::TraceLevel::Error, "page \"%s\" (%d-%d) does not fit any page place",
                 name.c_str(), first_id, last_id);
     return false;
   }
-  std::lock_guard lock(RegistryMutex());
-  if (!Registry().emplace(name, std::move(factory)).second) {
+  std::lock_guard lock(mutex_);
+  if (!factories_.emplace(name, std::move(factory)).second) {
     base::Trace(base::TraceLevel::Error, "page \"%s\" registered twice", name.c_str());
     return false;
   }
   return true;
 }
 
-std::unique_ptr<Page> CreateRegisteredPage(const std::string& name) {
+std::unique_ptr<Page> PageRegistry::Create(const std::string& name) const {
   PageFactory factory;
   {
-    std::lock_guard lock(RegistryMutex());
-    auto it = Registry().find(name);
-    if (it == Registry().end()) return nullptr;
+    std::lock_guard lock(mutex_);
+    auto it = factories_.find(name);
+    if (it == factories_.end()) return nullptr;
     factory = it->second;
   }
   return factory();
 }
+
+namespace {
+
+// Built on first use, so that registrations from other files' static initialisers find it.
+PageRegistry& ProgramPages() {
+  static PageRegistry registry(PageSlots());
+  return registry;
+}
+
+}  // namespace
+
+bool RegisterPage(const std::string& name, int first_id, int last_id, PageFactory factory) {
+  return ProgramPages().Register(name, first_id, last_id, std::move(factory));
+}
+
+std::unique_ptr<Page> CreateRegisteredPage(const std::string& name) { return ProgramPages().Create(name); }
 
 Route RouteControl(int id) {
   // The frame's own widgets, the control-panel link of the DPI page, the settings pages'

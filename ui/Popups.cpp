@@ -6,6 +6,7 @@ namespace tavrick::ui {
 namespace {
 
 constexpr DUI::WPARAM kCancelled = 2;
+constexpr const char* kKeptProperty = "tavrick.kept-through-dismissal";
 
 std::vector<PopupRule>& Rules() {
   static std::vector<PopupRule> rules = {
@@ -35,10 +36,16 @@ std::vector<PopupRule> PopupRules() { return Rules(); }
 
 void AddPopupRule(PopupRule rule) { Rules().push_back(std::move(rule)); }
 
+void KeepThroughDismissal(DUI::HWND hwnd) {
+  static int marker;
+  DUI::Native::SetProp(hwnd, kKeptProperty, &marker);
+}
+
 int DismissPopups(const std::function<void()>& extra) {
   std::vector<std::pair<DUI::HWND, PopupRule::Action>> found;
   DUI::Native::EnumWindows([&](DUI::HWND hwnd) {
     if (DUI::Native::GetClassName(hwnd) != "MWindow") return true;
+    if (DUI::Native::GetProp(hwnd, kKeptProperty)) return true;
     const std::string title = DUI::Native::GetWindowText(hwnd);
     for (const auto& rule : Rules()) {
       if (rule.title == title) {

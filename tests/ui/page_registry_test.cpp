@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/Trace.h"
+#include "ui/MacroPage.h"
 #include "ui/Page.h"
 
 namespace {
@@ -22,13 +23,21 @@ class CountingPage : public tavrick::ui::Page {
   void ApplyDescription(const tavrick::MainWindowDescription&) override {}
 };
 
-// Registered the way a page's own file does it.
-TAVRICK_REGISTER_PAGE("macro", 150, 191, CountingPage);
+// The pages' own files register into the program's registry from their static initialisers.
+TEST(PageRegistry, APagesOwnRegistrationReachesTheProgramsRegistry) {
+  EXPECT_NE(dynamic_cast<tavrick::ui::MacroPage*>(tavrick::ui::CreateRegisteredPage("macro").get()), nullptr);
+  EXPECT_EQ(tavrick::ui::CreateRegisteredPage("sound"), nullptr);
+}
 
+// A registry of its own over the program's places, so that nothing registered here reaches
+// the main windows the other tests build.
 TEST(PageRegistry, PagesRegisterByNameIntoTheirPlaceOnly) {
-  EXPECT_NE(tavrick::ui::CreateRegisteredPage("macro"), nullptr);
-  EXPECT_EQ(tavrick::ui::CreateRegisteredPage("dpi"), nullptr);  // the main window makes a placeholder
+  tavrick::ui::PageRegistry registry(tavrick::ui::PageSlots());
   auto factory = [] { return std::unique_ptr<tavrick::ui::Page>(new CountingPage); };
+  EXPECT_EQ(registry.Create("macro"), nullptr);
+  ASSERT_TRUE(registry.Register("macro", 150, 191, factory));
+  EXPECT_NE(registry.Create("macro"), nullptr);
+  EXPECT_EQ(registry.Create("dpi"), nullptr);
   int errors = 0;
   ::base::SetTraceHook([&](::base::TraceLevel level, const std::string&) {
     if (level == ::base::TraceLevel::Error) ++errors;
@@ -43,11 +52,10 @@ TEST(PageRegistry, PagesRegisterByNameIntoTheirPlaceOnly) {
       {"sound", 300, 310, false},     // no such place
       {"dpi", 109, 149, true},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(tavrick::ui::RegisterPage(c.name, c.first, c.last, factory), c.accepted) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(registry.Register(c.name, c.first, c.last, factory), c.accepted) << c.name;
   ::base::SetTraceHook(nullptr);
   EXPECT_EQ(errors, 3);
-  EXPECT_NE(tavrick::ui::CreateRegisteredPage("dpi"), nullptr);
+  EXPECT_NE(registry.Create("dpi"), nullptr);
 }
 
 TEST(PageRegistry, ControlIdsRouteFrameAcceptedPageOrNobody) {

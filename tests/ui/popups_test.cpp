@@ -47,11 +47,14 @@ TEST_F(PopupsTest, ClosesDialogsWithTwoHidesKeptPopupsLeavesTheRest) {
     const char* cls;
     const char* title;
     Outcome outcome;
+    bool kept = false;  // marked to stay through the dismissal
   } cases[] = {
       {"MWindow", "CloseWindowTipDlg", Outcome::ClosedWithTwo},
       {"MWindow", "CustomKeyDlg", Outcome::ClosedWithTwo},
       {"MWindow", "Menu Window", Outcome::ClosedWithTwo},
       {"MWindow", "MessageBox", Outcome::ClosedWithTwo},
+      {"MWindow", "MessageBox", Outcome::Untouched, true},  // an update offer: not about the mouse
+      {"MWindow", "SaveWaitDlg", Outcome::Untouched, true},
       {"MWindow", "SaveWaitDlg", Outcome::Hidden},  // the wait dialog is kept, not closed
       {"MWindow", "DPIMsgDlg", Outcome::Hidden},    // the DPI tip goes whenever it exists
       {"MWindow", "KeyboardTip Window", Outcome::Hidden},
@@ -68,14 +71,17 @@ TEST_F(PopupsTest, ClosesDialogsWithTwoHidesKeptPopupsLeavesTheRest) {
       {"Other", "SaveWaitDlg", Outcome::Untouched},
   };
   std::vector<HWND> windows;
-  for (const auto& c : cases) windows.push_back(Make(c.cls, c.title));
+  for (const auto& c : cases) {
+    windows.push_back(Make(c.cls, c.title));
+    if (c.kept) tavrick::ui::KeepThroughDismissal(windows.back());
+  }
   int extra = 0;
   EXPECT_EQ(tavrick::ui::DismissPopups([&] { ++extra; }), 13);
   EXPECT_EQ(extra, 1);
   Pump();
   for (size_t i = 0; i < windows.size(); ++i) {
     const auto& c = cases[i];
-    const std::string what = std::string(c.cls) + " " + c.title;
+    const std::string what = std::string(c.cls) + " " + c.title + (c.kept ? " (kept)" : "");
     switch (c.outcome) {
       case Outcome::ClosedWithTwo:
         ASSERT_EQ(Closes().count(windows[i]), 1u) << what;

@@ -229,15 +229,67 @@ TEST_F(UpdateOffers, AnAcceptedSoftwareOfferRunsTheInstallerAndEnds) {
   EXPECT_EQ(window_->SoftwareProgress(), nullptr);
 }
 
+// The offer question is not about the mouse: a mouse arriving while it is open (the refresh
+// that follows dismisses the pop-ups) leaves it to the user, whose OK still installs.
+TEST_F(UpdateOffers, ASoftwareOfferIsNotAnsweredByAMouseArriving) {
+  MakeProgramFolder("1.0.3", server_.BaseUrl() + "software/");
+  PublishSoftware("1.0.10");
+  std::vector<BoxSeen> seen;
+  AnswerBox(&seen, [this](HWND box) {
+    emu_->Plug(emu::VelaWired());
+    // The refresh that shows the mouse has run (and dismissed the pop-ups) before the click.
+    boxes::WhenTrue([this] { return !View().records.empty(); },
+                    [box] { boxes::ClickControlOf(box, CUIMessageBox::kFirstButton); });
+  });
+  Start();
+  ASSERT_TRUE(PumpUntil([&] { return window_->Exit().ExitPending(); }));
+  EXPECT_EQ(window_->ExitCode(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return ::access(Marker().c_str(), F_OK) == 0; }));
+  EXPECT_EQ(seen.size(), 1u);
+}
+
+// An offer made for the Vela receiver and accepted after it went and the Kestrel became
+// current writes nothing to either and says the update did not finish.
+TEST_F(UpdateOffers, AFirmwareOfferAcceptedAfterASwitchToAnotherModelFlashesNothing) {
+  constexpr int kKestrel = 2;
+  MakeProgramFolder("0.1.0", server_.BaseUrl() + "software/");
+  PublishFirmware("106", 5000);
+  const int receiver = emu_->Plug(emu::VelaReceiver());
+  int kestrel = 0;
+  std::string failure;
+  std::vector<BoxSeen> seen;
+  AnswerBox(&seen, [this, receiver, &kestrel, &failure](HWND box) {
+    emu_->Unplug(receiver);
+    kestrel = emu_->Plug(emu::KestrelWired());
+    boxes::WhenTrue([this] { return View().currentType == kKestrel; }, [this, box, &failure] {
+      boxes::ClickControlOf(box, CUIMessageBox::kFirstButton);
+      boxes::WhenTrue([this] { return window_->FirmwareProgress() && !window_->FirmwareProgress()->IsRunning(); },
+                      [this, &failure] {
+                        const HWND dialog = window_->FirmwareProgress()->GetSafeHwnd();
+                        failure = boxes::ControlText(boxes::DialogOf(dialog), UpdateTipDlg::kStatusId);
+                        boxes::ClickControlOf(dialog, UpdateProgressDialog::kCloseId);
+                      });
+    });
+  });
+  Start();
+  ASSERT_TRUE(PumpUntil([&] { return !failure.empty(); }));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, GetLanguageText(551));
+  EXPECT_EQ(failure, GetLanguageText(597));
+  EXPECT_FALSE(emu_->Bootloader(receiver).entered);
+  EXPECT_FALSE(emu_->Bootloader(kestrel).entered);
+  EXPECT_EQ(emu_->Bootloader(kestrel).data_reports, 0);
+  Settle(100ms);
+  EXPECT_EQ(window_->FirmwareProgress(), nullptr);
+}
+
 // A package that does not arrive, or arrives over plain HTTP, starts nothing: the progress
 // dialog says why (707; 598 with the kept package's path).
 TEST_F(UpdateOffers, ASoftwarePackageThatCannotBeStartedIsExplained) {
   test::LocalUpdateServer plain;
   ASSERT_TRUE(plain.Start(root_.path()));
   struct Case { const char* name; bool plainHttp; bool missing; };
-  // (The plain-HTTP package, kept and named with 598, is the update layer's test; as a window
-  // run it did not always see its offer on a loaded machine.)
-  const Case cases[] = {{"download fails", false, true}};
+  const Case cases[] = {{"download fails", false, true}, {"plain HTTP", true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (window_) {

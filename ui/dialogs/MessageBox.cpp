@@ -2,6 +2,7 @@
 
 #include "platform/gui/Native.h"
 #include "platform/system/Language.h"
+#include "ui/Popups.h"
 #include "ui/dialogs/DialogParts.h"
 
 namespace tavrick::ui {
@@ -16,8 +17,8 @@ constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
 
 }  // namespace
 
-CUIMessageBox::CUIMessageBox(std::string title, std::string message, unsigned style)
-    : m_title(std::move(title)), m_message(std::move(message)), m_style(style) {}
+CUIMessageBox::CUIMessageBox(std::string title, std::string message, unsigned style, OnDismissal onDismissal)
+    : m_title(std::move(title)), m_message(std::move(message)), m_style(style), m_onDismissal(onDismissal) {}
 
 void CUIMessageBox::InitUI(CRect client) {
   SetLayeredWindow(1);
@@ -56,13 +57,15 @@ bool CUIMessageBox::OnEscape() {
 
 int CUIMessageBox::Run(HWND owner) {
   if (!Create(owner, kWindowTitle, kStyle, kExStyle, CRect(0, 0, kWidth, kHeight))) return 2;
+  if (m_onDismissal == OnDismissal::Stay) KeepThroughDismissal(GetSafeHwnd());
   CenterWindow();
   Native::SetWindowPos(GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return ShowModal() == IDOK ? 1 : 2;
 }
 
-int ShowMessageBox(HWND owner, const std::string& message, const std::string& title, unsigned style) {
-  CUIMessageBox box(title, message, style);
+int ShowMessageBox(HWND owner, const std::string& message, const std::string& title, unsigned style,
+                   OnDismissal onDismissal) {
+  CUIMessageBox box(title, message, style, onDismissal);
   return box.Run(owner);
 }
 

@@ -11,6 +11,10 @@
 
 namespace tavrick::ui {
 
+// What the main window's pop-up dismissal (after a mouse came, went or changed its link) does
+// to an open box: closes it with 2, or leaves it to the user (a question about no mouse).
+enum class OnDismissal { Close, Stay };
+
 // Button layouts.
 inline constexpr unsigned kMessageBoxOneButton = 0;   // OK (text 20)
 inline constexpr unsigned kMessageBoxTwoButtons = 4;  // OK (text 23) and Cancel (text 25)
@@ -21,7 +25,7 @@ class CUIMessageBox : public KeyboardDialog {
   static constexpr unsigned kTitleId = 31, kMessageId = 32, kFirstButton = 33, kSecondButton = 34;
   static constexpr const char* kWindowTitle = "MessageBox";
 
-  CUIMessageBox(std::string title, std::string message, unsigned style);
+  CUIMessageBox(std::string title, std::string message, unsigned style, OnDismissal onDismissal = OnDismissal::Close);
   // Creates the box over the owner, centred on it, and runs it modally: 1 or 2 as above.
   int Run(DUI::HWND owner);
 
@@ -33,9 +37,11 @@ class CUIMessageBox : public KeyboardDialog {
  private:
   std::string m_title, m_message;
   unsigned m_style;
+  OnDismissal m_onDismissal;
 };
 
 // Any style but 0 and 4 shows no button (Esc and the close still answer 2).
-int ShowMessageBox(DUI::HWND owner, const std::string& message, const std::string& title, unsigned style);
+int ShowMessageBox(DUI::HWND owner, const std::string& message, const std::string& title, unsigned style,
+                   OnDismissal onDismissal = OnDismissal::Close);
 
 }  // namespace tavrick::ui
