@@ -6,8 +6,8 @@
 #   current by Esc (checked in the settings file, in the selector's label by pixels, and in the
 #   button map the emulator received: profile 1's disabled back button gives way to profile 2's
 #   default);
-#   About from the tray menu's "About" entry, centred on the window, closed by Esc, after which
-#   the main window takes input again.
+#   About from the tray menu's "About" entry, centred on the window, one window however often
+#   it is asked for, closed by Esc, after which the main window takes input again.
 # Usage: run_dialogs_e2e.sh <Tavrick> <screenshot dir> <tray_host_tool>
 set -u
 exec 2>&1  # every message reaches the test log
@@ -160,6 +160,11 @@ if [ -n "$about" ]; then
   check "About is 500 × 300 and centred on the window ($X,$Y ${WIDTH}x$HEIGHT)" $?
   wait_active "About Window"; check "About takes the keyboard" $?
   shot 05-about
+  # Asked for again from the tray while it is open: still one About.
+  "$tray_tool" click About >/dev/null 2>&1; sleep 0.5
+  n=$(xdotool search --onlyvisible --name "About Window" 2>/dev/null | wc -l)
+  [ "$n" -eq 1 ]; check "a second About from the tray opens no second window ($n)" $?
+  wait_active "About Window"; check "About keeps the keyboard" $?
   # The window is disabled behind it: a press on the selector opens nothing.
   click $(at 1205 763)
   [ -z "$(visible ProfileDlg)" ]; check "the main window takes no press behind About" $?

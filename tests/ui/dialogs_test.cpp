@@ -71,6 +71,34 @@ TEST_F(AboutTest, EnterEscTheCloseButtonAndTheDismissalCloseIt) {
   }
 }
 
+TEST_F(AboutTest, ASecondRequestKeepsOneAboutWindow) {
+  int open = -1;
+  bool active = false, enabledBehind = true;
+  Later([&] {
+    const HWND first = Find("About Window");
+    if (!first) return Native::PostQuitMessage(0);
+    // Runs in whatever loop turns next: a second About's own, had one been stacked.
+    Later([&, first] {
+      open = 0;
+      Native::EnumWindows([&](HWND h) {
+        open += Native::GetWindowText(h) == "About Window" && Native::IsWindowVisible(h);
+        return true;
+      });
+      active = Native::GetActiveWindow() == first;
+      enabledBehind = Native::IsWindowEnabled(Owner());
+      Key(kScanEsc);
+    });
+    ShowAboutDialog(Owner(), 0x106);  // asked for again, as the tray's entry does
+    EndIfStillThere(first);
+  });
+  ShowAboutDialog(Owner(), 0x106);
+  EXPECT_EQ(open, 1) << "one About window";
+  EXPECT_TRUE(active) << "the open one keeps the keys";
+  EXPECT_FALSE(enabledBehind) << "still modal";
+  EXPECT_EQ(Find("About Window"), nullptr);
+  EXPECT_TRUE(Native::IsWindowEnabled(Owner())) << "one Esc gives the window back";
+}
+
 using UpdateDialogTest = DialogTest;
 
 TEST_F(UpdateDialogTest, PercentsAreClampedInBarAndText) {

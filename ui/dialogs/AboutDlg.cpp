@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/gui/Native.h"
 #include "platform/system/Language.h"
 #include "ui/dialogs/DialogParts.h"
 #include "update/Versions.h"
@@ -66,6 +67,13 @@ void AboutDlg::Run(HWND owner) {
 }
 
 void ShowAboutDialog(HWND owner, std::optional<unsigned> firmwareRelease) {
+  // The tray's entry still answers while About runs (its loop dispatches the owner's
+  // messages): a second request brings the open one forward instead of stacking another.
+  if (const HWND open = Native::FindWindow("MWindow", AboutDlg::kWindowTitle)) {
+    Native::BringWindowToTop(open);
+    Native::SetForegroundWindow(open);
+    return;
+  }
   AboutDlg dlg(firmwareRelease);
   dlg.Run(owner);
 }
