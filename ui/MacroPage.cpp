@@ -48,6 +48,8 @@ SettingsDatabase& MacroPage::Db() const {
   return context_.session ? context_.session->Database() : SettingsDatabase::Instance();
 }
 
+bool MacroPage::StoreIsShown() const { return Db().Path() == store_; }
+
 std::string MacroPage::Text(int number) const { return context_.text ? context_.text(number) : std::string(); }
 
 HWND MacroPage::Owner() const { return context_.dialog ? context_.dialog->GetSafeHwnd() : nullptr; }
@@ -80,6 +82,7 @@ void MacroPage::Refresh() {
   MacroList* list = List();
   if (!list) return;
   list->DeleteAllItems();
+  store_ = Db().Path();
   std::vector<MacroInfo> macros;
   if (Db().ListMacros(macros) < 0) base::Trace(base::TraceLevel::Warning, "macro page: the macros cannot be read");
   for (const MacroInfo& m : macros) list->AddString(ListName(m.name), static_cast<long>(m.macro_id), 0);
@@ -249,7 +252,11 @@ void MacroPage::NewMacro() {
   if (!list) return;
   char name[160];
   std::snprintf(name, sizeof name, "%s %d", Text(351).c_str(), list->GetItemCount() + 1);
-  const int id = Db().CreateMacro(name);
+  int id = 0;
+  {
+    auto hold = Db().Hold();
+    if (StoreIsShown()) id = Db().CreateMacro(name);
+  }
   if (id <= 0) {
     base::Trace(base::TraceLevel::Warning, "macro page: a new macro could not be stored");
     return;
@@ -265,7 +272,10 @@ void MacroPage::DeleteMacro() {
   const int row = list->GetCurSel();
   if (row < 0) return;
   const int id = static_cast<int>(list->GetItemData(row));
-  if (id <= 0 || !Db().DeleteMacro(id).ok()) return;  // a failed delete leaves the lists alone
+  {
+    auto hold = Db().Hold();
+    if (id <= 0 || !StoreIsShown() || !Db().DeleteMacro(id).ok()) return;  // a failed delete leaves the lists alone
+  }
   list->DeleteItem(row);
   MacrosChanged(MacroChange::Removed, id);
   ShowRow(row - 1);
@@ -289,7 +299,7 @@ void MacroPage::RenameMacro(int row) {
     auto hold = db.Hold();
     SQLiteAutoTransaction transaction(&db);
     std::vector<ProfileRecord> profiles;
-    stored = transaction.began() && db.ListProfiles(profiles) >= 0;
+    stored = StoreIsShown() && transaction.began() && db.ListProfiles(profiles) >= 0;
     for (const ProfileRecord& p : profiles)
       if (stored && !db.RenameMacroAssignments(p.profile, id, text).ok()) stored = false;
     if (stored) stored = db.RenameMacro(id, text).ok() && transaction.End();
@@ -369,7 +379,7 @@ void MacroPage::StoreSettings() {
   {
     auto hold = db.Hold();
     MacroInfo info;
-    if (!db.GetMacro(shown_id_, info).ok()) return;
+    if (!StoreIsShown() || !db.GetMacro(shown_id_, info).ok()) return;
     if (Checked(Control(kDelayNone))) {
       info.delay_type = 0;
     } else if (Checked(Control(kDelayFixed))) {
@@ -402,11 +412,19 @@ void MacroPage::SaveEvents() {
   if (shown_id_ <= 0 || !events) return;
   std::vector<MacroEventRow> rows;
   for (const RecordItem& item : events->GetRecordItems()) rows.push_back({item.text, item.type, item.value, item.timeStamp});
-  if (!Db().ReplaceMacroRecords(shown_id_, rows).ok()) {
-    // What the list shows must be what is stored.
-    base::Trace(base::TraceLevel::Warning, "macro page: the events of macro %d could not be stored", shown_id_);
-    ShowMacro(shown_id_);
-    return;
+  {
+    auto hold = Db().Hold();
+    if (!StoreIsShown()) {
+      base::Trace(base::TraceLevel::Warning, "macro page: macro %d belongs to a model no longer current; not stored",
+                  shown_id_);
+      return;
+    }
+    if (!Db().ReplaceMacroRecords(shown_id_, rows).ok()) {
+      // What the list shows must be what is stored.
+      base::Trace(base::TraceLevel::Warning, "macro page: the events of macro %d could not be stored", shown_id_);
+      ShowMacro(shown_id_);
+      return;
+    }
   }
   SendBoundMacro(shown_id_);
 }
@@ -414,7 +432,10 @@ void MacroPage::SaveEvents() {
 void MacroPage::SendBoundMacro(int macro_id) {
   if (!context_.session || macro_id <= 0) return;
   std::vector<KeyAssignment> rows;
-  if (Db().ListKeyAssignments(context_.session->CurrentProfile(), rows) < 0) return;
+  {
+    auto hold = Db().Hold();
+    if (!StoreIsShown() || Db().ListKeyAssignments(context_.session->CurrentProfile(), rows) < 0) return;
+  }
   bool bound = false;
   for (const KeyAssignment& row : rows)
     if (row.macro_type == 4 && row.macro_value == macro_id) {

@@ -82,12 +82,16 @@ class MacroPage : public Page {
   bool Recording() const { return capture_mode_ == kRecordMode; }
   int CaptureMode() const { return capture_mode_; }
   void StopRecording();
+  DUI::MControl* Control(int id) const;
 
  private:
   SettingsDatabase& Db() const;
+  // True while the database is still open on the file the list was read from. The worker
+  // opens another model's file when that model becomes current, before the page hears of
+  // it: nothing the page holds may be written there. Checked under the database's Hold().
+  bool StoreIsShown() const;
   std::string Text(int number) const;
   DUI::HWND Owner() const;
-  DUI::MControl* Control(int id) const;
   template <class T>
   T* As(int id) const;
   DUI::MacroList* List() const;
@@ -150,6 +154,7 @@ class MacroPage : public Page {
   DUI::CRect rect_;
   double scale_ = 1.0;
   int shown_id_ = 0;
+  std::string store_;       // the file the list was read from
   int panel_row_ = -1;      // the row the editing panel shows
   int panel_stamp_ = 0;     // and its stamp, remembered when the value field opened
   int panel_kind_ = 0;      // 1 button, 2 key, 3 pause

@@ -177,7 +177,7 @@ void MacroPage::ApplyTexts() {
   // Generated names follow the language.
   if (MacroList* list = List()) {
     std::vector<MacroInfo> macros;
-    if (Db().ListMacros(macros) >= 0)
+    if (StoreIsShown() && Db().ListMacros(macros) >= 0)
       for (const MacroInfo& m : macros) {
         const int row = list->FindItemData(m.macro_id);
         if (row >= 0) list->ModifyItemString(row, ListName(m.name));

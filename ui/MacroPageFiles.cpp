@@ -49,6 +49,13 @@ void MacroPage::RunMacroMenu(int item) {
 void MacroPage::ImportMacros(bool list_file) {
   SettingsDatabase& db = Db();
   const std::optional<ImportResult> result = ImportThroughDialog(Owner(), kMacroFilter, [&](const std::string& path) {
+    // Another model may have become current while the file was being chosen.
+    auto hold = db.Hold();
+    if (!StoreIsShown()) {
+      ImportResult other;
+      other.reason = ImportFailure::kDatabase;
+      return other;
+    }
     return list_file ? ImportMacroListFile(db, path) : ImportMacroFile(db, path);
   });
   MacroList* list = List();
@@ -70,6 +77,8 @@ void MacroPage::ExportMacros(bool list_file) {
   const int id = shown_id_;
   SettingsDatabase& db = Db();
   ExportThroughDialog(Owner(), kMacroFilter, suggested, [&](const std::string& path) {
+    auto hold = db.Hold();
+    if (!StoreIsShown()) return false;
     return list_file ? ExportMacroListFile(db, path) : ExportMacroFile(db, id, shown_name, path);
   });
 }
