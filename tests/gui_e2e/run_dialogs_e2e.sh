@@ -7,7 +7,9 @@
 #   button map the emulator received: profile 1's disabled back button gives way to profile 2's
 #   default);
 #   About from the tray menu's "About" entry, centred on the window, one window however often
-#   it is asked for, closed by Esc, after which the main window takes input again.
+#   it is asked for, closed by Esc, after which the main window takes input again;
+#   a press on the window closes the profile dialog; Restore defaults' question answered by
+#   Tab and Esc sends nothing to the mouse.
 # Usage: run_dialogs_e2e.sh <Tavrick> <screenshot dir> <tray_host_tool>
 set -u
 exec 2>&1  # every message reaches the test log
@@ -177,7 +179,30 @@ click $(at 1205 763)
 pdlg=$(wait_visible ProfileDlg)
 [ -n "$pdlg" ]; check "after About the window takes a press again" $?
 shot 06-after-about
-[ -n "$pdlg" ] && xdotool key Escape && wait_gone ProfileDlg
+# A press on the window deactivates the profile dialog, which closes choosing nothing.
+if [ -n "$pdlg" ]; then
+  click $(at 1000 700)
+  wait_gone ProfileDlg; check "a press on the window closes the profile dialog" $?
+fi
 expect_sql "profile 2 is still current" "select profile from t_profile_data where status = 1" 2
+
+# Restore defaults asks first; Esc on the box, with the focus moved to its second button by
+# Tab, is a no: no reset reaches the mouse.
+set_mark
+xdotool mousemove $(at 1045 763); sleep 0.3
+click $(at 1045 763)
+box=$(wait_visible MessageBox)
+[ -n "$box" ]; check "Restore defaults asks first" $?
+if [ -n "$box" ]; then
+  wait_active MessageBox; check "the box takes the keyboard" $?
+  xdotool key Tab; sleep 0.3
+  shot 07-restore-box
+  xdotool key Escape
+  wait_gone MessageBox; check "Esc closes the box" $?
+  sleep 1
+  tail -n +$((mark + 1)) "$log" 2>/dev/null | grep -q -E -- "-> emu:1209:0001:[^ ]*  00 0F"
+  [ $? -ne 0 ]; check "Esc sent no reset to the mouse" $?
+fi
+kill -0 "$app_pid" 2>/dev/null; check "the program is still running" $?
 
 exit $fail
