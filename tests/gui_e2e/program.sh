@@ -6,7 +6,8 @@
 #                        openbox, once it has taken the screen: a window mapped while it is
 #                        still starting may never be shown
 #   start_program        the program, its emulator's control FIFO open on fd 4 and its log of
-#                        reports in $log; sets app_pid
+#                        reports in $log; sets app_pid. It emulates a fresh wired Vela, or
+#                        what $emulate names (the --emulate list)
 #   check NAME RESULT    records a step (RESULT 0 = ok); $fail is 1 after any failed step
 # Expects app (the program) and shots (the screenshot folder) to be set.
 . "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
@@ -47,9 +48,10 @@ start_screen() {
   done
 }
 start_program() {
+  rm -f "$work/fifo"
   mkfifo "$work/fifo"
   log=$work/emulator.log
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$app" --emulate=fresh,vela-wired \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$app" --emulate="${emulate:-fresh,vela-wired}" \
     --emulate-control "$work/fifo" --emulate-log "$log" >"$work/out.txt" 2>&1 &
   app_pid=$!
   exec 4>"$work/fifo"
