@@ -1,8 +1,10 @@
 #!/bin/bash
 # The button page of the real program under Xvfb and openbox, with the emulated Vela: a button
-# chosen in the list, a DPI function from the function panel's list, Disable, the panel's reset,
-# a captured key with a modifier and Restore all, each checked in the settings file (sqlite3),
-# in the button map the emulator logged (--emulate-log) and in the pixels of a screenshot.
+# chosen by its label on the picture, a DPI function and a multimedia function from the function
+# panel's lists, Disable, the panel's reset, the left button refused, a repeated click typed out
+# of range, a captured key with two modifiers and Restore all (first closed with Alt+F4 through
+# the window manager), each checked in the settings file (sqlite3), in the button map the
+# emulator logged (--emulate-log) and in the pixels of a screenshot.
 # Usage: run_button_page_e2e.sh <Tavrick> <screenshot dir>
 set -u
 exec 2>&1  # every message reaches the test log
@@ -79,8 +81,8 @@ shot 01-page
 expect_assigned "nothing before a change" ""
 near_accent 01-page $(at 760 340); check "the left button's label is lit" $?
 
-# The forward button: its label is lit, the panel opens.
-click $(at 265 354)
+# The forward button, chosen by its label on the picture: the label is lit, the panel opens.
+click $(at 785 374)
 xdotool mousemove $(at 1000 700); sleep 0.3
 shot 02-panel
 near_accent 02-panel $(at 760 374); check "the forward button's label is lit" $?
@@ -104,20 +106,37 @@ settle
 xdotool mousemove $(at 1000 700); sleep 0.3
 shot 04-dpi-plus
 
-# The back button disabled.
+# The back button gets Volume up from the Multimedia list (its first row).
 click $(at 265 314)
+set_mark
+click $(at 575 271)
+pop=""
+for _ in $(seq 50); do pop=$(xdotool search --onlyvisible --name ComboWnd 2>/dev/null | head -1); [ -n "$pop" ] && break; sleep 0.1; done
+[ -n "$pop" ]; check "the Multimedia list opens" $?
+if [ -n "$pop" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$pop")"
+  xdotool mousemove $((X + 40)) $((Y + 6 + 15)); sleep 0.3
+  click $((X + 40)) $((Y + 6 + 15))
+fi
+expect_assigned "back → volume up" "$(printf '3 3 6 Volume up\n4 5 1 DPI +')"
+expect_map "back → volume up" "10 01 00 10 02 00 10 04 00 80 E9 00 40 02 00 40 01 00"
+settle
+xdotool mousemove $(at 1000 700); sleep 0.3
+shot 05-volume-up
+
+# The back button disabled.
 set_mark
 click $(at 575 651)
 expect_assigned "back disabled" "$(printf '3 9 1 Disable\n4 5 1 DPI +')"
 expect_map "back disabled" "10 01 00 10 02 00 10 04 00 60 00 00 40 02 00 40 01 00"
 settle
 xdotool mousemove $(at 1000 700); sleep 0.3
-shot 05-disabled
+shot 06-disabled
 
 # The panel's reset asks first; its first button gives the back button its default again.
 set_mark
 click $(at 661 161)
-shot 06-reset-box
+shot 07-reset-box
 xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1; check "the reset asks first" $?
 # The 430 × 230 box is centred on the window; its first button (OK) is at (145, 198) in it.
 box_click $(at $(((1300 - 430) / 2 + 145)) $(((788 - 230) / 2 + 198)))
@@ -125,34 +144,80 @@ expect_assigned "back restored" "4 5 1 DPI +"
 expect_map "back restored" "10 01 00 10 02 00 10 04 00 10 08 00 40 02 00 40 01 00"
 settle
 
-# A captured key: the middle button gets Ctrl + A (the Ctrl toggle, then A pressed in the
-# key field): type 2, usage 4, modifier mask 1.
+# The left button is never reassigned: Disable brings the notice, and nothing is stored or sent.
+click $(at 265 194)
+set_mark
+click $(at 575 651)
+for _ in $(seq 50); do xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 0.5
+shot 08-left-button
+xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1; check "the left button's notice shows" $?
+xdotool key Return; sleep 0.8
+xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1; [ $? -ne 0 ]; check "Enter closes the notice" $?
+expect_assigned "the left button unchanged" "4 5 1 DPI +"
+n=$(tail -n +$((mark + 1)) "$log" | grep -c -- "-> emu:1209:0001:[^ ]*  00 09 ")
+[ "$n" = 0 ]; check "no button map for the left button (found $n)" $?
+
+# A repeated click for the right button: 3 typed as the interval shows 5 (its least), 2 clicks.
+click $(at 265 234)
+click $(at 575 596)
+retype() {  # field centre x, y (client), text; Tab ends the edit
+  click $(at "$1" "$2")
+  xdotool key End BackSpace BackSpace BackSpace BackSpace; sleep 0.2
+  xdotool type --delay 120 "$3"; sleep 0.3
+  xdotool key Tab; sleep 0.5
+}
+retype 614 561 3
+retype 614 601 2
+xdotool mousemove $(at 1000 700); sleep 0.3
+shot 09-repeated-click
+set_mark
+click $(at 575 653)
+expect_assigned "right → repeated click 5/2" "$(printf '1 7 5 Repeated click\n4 5 1 DPI +')"
+expect_map "right → repeated click 5/2" "10 01 00 30 05 02 10 04 00 10 08 00 40 02 00 40 01 00"
+settle
+
+# A captured key: the middle button gets Ctrl + Alt + A (the two toggles, then A pressed in
+# the key field): type 2, usage 4, modifier mask 5.
 click $(at 265 274)
 click $(at 575 543)
 click $(at 498 606)
+click $(at 599 606)
 click $(at 575 562)
 xdotool key a; sleep 0.4
 xdotool mousemove $(at 1000 700); sleep 0.3
-shot 07-custom-key
+shot 10-custom-key
 set_mark
 click $(at 575 652)
-expect_assigned "middle → Ctrl + A" "$(printf '2 2 4 Ctrl + A\n4 5 1 DPI +')"
-expect_map "middle → Ctrl + A" "10 01 00 10 02 00 70 01 04 10 08 00 40 02 00 40 01 00"
+expect_assigned "middle → Ctrl + Alt + A" "$(printf '1 7 5 Repeated click\n2 2 4 Ctrl + Alt + A\n4 5 1 DPI +')"
+expect_map "middle → Ctrl + Alt + A" "10 01 00 30 05 02 70 05 04 10 08 00 40 02 00 40 01 00"
 settle
 xdotool mousemove $(at 1000 700); sleep 0.3
-shot 08-ctrl-a
-near_accent 08-ctrl-a $(at 485 543); check "the custom key category is lit" $?
-near_accent 08-ctrl-a $(at 760 284); check "the middle button's label is lit" $?
+shot 11-ctrl-alt-a
+near_accent 11-ctrl-alt-a $(at 485 543); check "the custom key category is lit" $?
+near_accent 11-ctrl-alt-a $(at 760 284); check "the middle button's label is lit" $?
 
-# Restore all: no rows, the default map.
+# Restore all, first closed with Alt+F4 through the window manager: nothing changes.
 set_mark
 click $(at 330 696)
+for _ in $(seq 50); do xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 0.5
+xdotool key alt+F4; sleep 1
+xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1; [ $? -ne 0 ]; check "Alt+F4 closes the box" $?
+sleep 0.5
+expect_assigned "kept after Alt+F4" "$(printf '1 7 5 Repeated click\n2 2 4 Ctrl + Alt + A\n4 5 1 DPI +')"
+n=$(tail -n +$((mark + 1)) "$log" | grep -c -- "-> emu:1209:0001:[^ ]*  00 09 ")
+[ "$n" = 0 ]; check "no button map after Alt+F4 (found $n)" $?
+
+# Then confirmed, pressed where the pointer rests: no rows, the default map.
+set_mark
+xdotool click 1; sleep 0.4
 box_click $(at $(((1300 - 430) / 2 + 145)) $(((788 - 230) / 2 + 198)))
 expect_assigned "all restored" ""
 expect_map "all restored" "$default_map"
 settle
 xdotool mousemove $(at 1000 700); sleep 0.3
-shot 09-restored
-near_accent 09-restored $(at 760 374); [ $? -ne 0 ]; check "the forward label is no longer lit" $?
+shot 12-restored
+near_accent 12-restored $(at 760 374); [ $? -ne 0 ]; check "the forward label is no longer lit" $?
 
 exit $fail
