@@ -41,6 +41,9 @@ int MouseSession::DeviceType() const {
 
 void MouseSession::SetCurrentProfile(int profile) {
   std::lock_guard lock(mutex_);
+  // The light mode chosen last belongs to the profile left: the next lighting send takes the
+  // new profile's own active mode, and never marks the old profile's mode active in it.
+  if (profile != profile_) lightMode_ = -1;
   profile_ = profile;
 }
 

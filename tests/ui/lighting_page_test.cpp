@@ -16,10 +16,12 @@
 #include "emulator/Emulator.h"
 #include "platform/gui/Headless.h"
 #include "platform/gui/Native.h"
+#include "store/SettingsDatabase.h"
 #include "tests/ui/MainWindowRig.h"
 #include "ui/DeviceMainDlg.h"
 #include "ui/LightingPage.h"
 #include "ui/dialogs/MousePaletteDlg.h"
+#include "ui/dialogs/ProfileDlg.h"
 #include "widgets/controls/CColorButton.h"
 #include "widgets/controls/LightSlider.h"
 #include "widgets/controls/MComboBox.h"
@@ -415,6 +417,39 @@ TEST_F(LightingPageTest, AReadBackRefreshesThePage) {
   EXPECT_EQ(Title(LightingPage::kBrightnessValue), "Brightness: 25%");
   EXPECT_EQ(ReadRow(3)->brightness, 1);
   EXPECT_EQ(Fields(), (std::vector<std::string>{"255", "0", "0"}));
+}
+
+// Choosing another profile shows that profile's lighting: its current mode, its levels and its
+// colour, never what the last profile's page showed; and the mouse gets the same.
+TEST_F(LightingPageTest, AnotherProfileShowsItsOwnLighting) {
+  StartWith(emu::VelaWired());
+  OpenLightTab();
+  ASSERT_EQ(Page()->ShownMode(), 4);
+  ASSERT_TRUE(Shown(LightingPage::kSpeedSlider));
+  // Profile 3 has Steady current, at brightness 1, in green.
+  SettingsDatabase& db = window_->Database();
+  ASSERT_TRUE(db.SeedLightModes(3, LightSeedInfo(std::nullopt)));
+  LightModeRecord steady;
+  ASSERT_TRUE(db.GetLightMode(3, 3, steady));
+  steady.brightness = 1;
+  steady.color_value[0] = 0x00FF00;
+  ASSERT_TRUE(db.UpdateLightMode(3, steady));
+  ASSERT_TRUE(db.ActivateLightMode(3, 3));
+  const size_t frames = LightFrames().size();
+  // What the profile dialog reports when its third row is clicked.
+  DUI::Native::PostMessage(window_->GetSafeHwnd(), kProfileDialogMessage, 0, 3);
+  ASSERT_TRUE(PumpUntil([&] { return window_->Session().CurrentProfile() == 3; }));
+  Settle();
+  EXPECT_EQ(Page()->ShownMode(), 3);
+  EXPECT_EQ(Title(LightingPage::kBrightnessValue), "Brightness: 25%");
+  EXPECT_FALSE(Shown(LightingPage::kSpeedSlider));
+  EXPECT_TRUE(Shown(LightingPage::kPalette));
+  EXPECT_EQ(Fields(), (std::vector<std::string>{"0", "255", "0"}));
+  EXPECT_EQ(Widget<DUI::CColorButton>(LightingPage::kFirstPreset)->GetCheck(), 0) << "red is not this profile's colour";
+  ASSERT_GT(LightFrames().size(), frames);
+  EXPECT_EQ(Hex(LightFrames().back()), Hex(LightFrame(5, {3, 0x12, 0x00, 0xFF, 0x00})));
+  EXPECT_EQ(ReadRow(3, 3)->brightness, 1);
+  EXPECT_EQ(ReadRow(3, 3)->colours[0], 0x00FF00);
 }
 
 TEST_F(LightingPageTest, AFailedSendKeepsWhatIsStoredOnThePage) {
