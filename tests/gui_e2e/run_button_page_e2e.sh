@@ -3,8 +3,9 @@
 # chosen by its label on the picture, a DPI function and a multimedia function from the function
 # panel's lists, Disable, the panel's reset, the left button refused, a repeated click typed out
 # of range, a captured key with two modifiers and Restore all (first closed with Alt+F4 through
-# the window manager), each checked in the settings file (sqlite3), in the button map the
-# emulator logged (--emulate-log) and in the pixels of a screenshot.
+# the window manager) and a macro that sqlite3 put into the settings file between two starts,
+# each checked in the settings file (sqlite3), in the button map and macro reports the emulator
+# logged (--emulate-log) and in the pixels of a screenshot.
 # Usage: run_button_page_e2e.sh <Tavrick> <screenshot dir>
 set -u
 exec 2>&1  # every message reaches the test log
@@ -59,6 +60,28 @@ box_click() {  # a message box's button once the box is mapped, the pointer ther
   xdotool mousemove $(($1 + 1)) "$2"; sleep 0.3
   xdotool click 1; sleep 0.5
 }
+
+# The first start makes the settings file; the program is closed with Alt+F4 and a macro is
+# added to the file with sqlite3 before the second start, which must offer it.
+wid=""
+for _ in $(seq 400); do wid=$(xdotool search --onlyvisible --name "Orvell Tavrick" 2>/dev/null | head -1); [ -n "$wid" ] && break; sleep 0.1; done
+[ -n "$wid" ]; check "the first start shows the window" $?
+for _ in $(seq 200); do [ -n "$(sqlite3 "$db" 'select 1 from t_light_data where status = 1' 2>/dev/null)" ] && break; sleep 0.1; done
+sleep 1
+xdotool windowactivate --sync "$wid" 2>/dev/null; sleep 0.3
+xdotool key alt+F4
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null; [ $? -ne 0 ]; check "Alt+F4 ends the first start" $?
+wait "$app_pid" 2>/dev/null
+exec 4>&-
+sqlite3 "$db" "insert into t_macro_data(name, play_type, play_times, delay_type, delay_time) values ('Burst', 0, 2, 1, 0);
+  insert into t_macrorecord(macro_id, type, record_index, desc, value, delay_time)
+    select macro_id, 2, 0, '', 65, 0 from t_macro_data where name = 'Burst';
+  insert into t_macrorecord(macro_id, type, record_index, desc, value, delay_time)
+    select macro_id, 3, 1, '', 65, 0 from t_macro_data where name = 'Burst';"
+macro=$(sqlite3 "$db" "select macro_id from t_macro_data where name = 'Burst';")
+[ -n "$macro" ]; check "the macro is in the settings file ($macro)" $?
+start_program
 
 # A loaded machine may take a while to map the window.
 wid=""
@@ -219,5 +242,30 @@ settle
 xdotool mousemove $(at 1000 700); sleep 0.3
 shot 12-restored
 near_accent 12-restored $(at 760 374); [ $? -ne 0 ]; check "the forward label is no longer lit" $?
+
+# The macro put into the file between the two starts, for the forward button: its events go to
+# the mouse first (0x08, the slot leading), then the map with the macro's slot and its two plays.
+click $(at 785 374)
+set_mark
+click $(at 575 325)
+pop=""
+for _ in $(seq 50); do pop=$(xdotool search --onlyvisible --name ComboWnd 2>/dev/null | head -1); [ -n "$pop" ] && break; sleep 0.1; done
+[ -n "$pop" ]; check "the Macro list opens" $?
+if [ -n "$pop" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$pop")"
+  xdotool mousemove $((X + 40)) $((Y + 6 + 15)); sleep 0.3
+  click $((X + 40)) $((Y + 6 + 15))
+fi
+expect_assigned "forward → the macro" "4 4 $macro Burst"
+expect_map "forward → the macro" "10 01 00 10 02 00 10 04 00 10 08 00 90 24 02 40 01 00"
+# Its two events for slot 4: A down (0x30, usage 4), A up (0xB0), each followed by 1 ms.
+first08=$(tail -n +$((mark + 1)) "$log" | grep -n -- "-> emu:1209:0001:[^ ]*  00 08 00 01 09 04 30 01 00 04 B0 01 00 04 " | head -1 | cut -d: -f1)
+first09=$(tail -n +$((mark + 1)) "$log" | grep -n -- "-> emu:1209:0001:[^ ]*  00 09 " | head -1 | cut -d: -f1)
+[ -n "$first08" ] && [ -n "$first09" ] && [ "$first08" -lt "$first09" ]
+check "the macro's events (0x08, slot 4) go before the map (lines $first08, $first09)" $?
+settle
+xdotool mousemove $(at 1000 700); sleep 0.3
+shot 13-macro
+near_accent 13-macro $(at 760 374); check "the forward label is lit" $?
 
 exit $fail
