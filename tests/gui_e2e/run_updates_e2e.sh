@@ -7,8 +7,9 @@
 #   2. with the emulated Vela receiver at 1.05: the firmware offer accepted, the progress
 #      dialog during the flash, the image in the receiver (its version 1.06 in the log) and
 #      the settings tab's line saying it is up to date;
-#   3. the restore-defaults question cancelled (database unchanged, no reset sent), then
-#      confirmed (the reset 0x0F sent, the mouse read back).
+#   3. the mouse moves off its factory DPI level, then the restore-defaults question is
+#      cancelled (database unchanged, no reset sent) and confirmed (the reset 0x0F sent, the
+#      factory level stored again).
 # Each step is checked in files, the emulator's log and pixels; screenshots go to
 # build/screenshots/updates-*.png. Every check polls.
 # Usage: run_updates_e2e.sh <Tavrick> <screenshot dir> <tavrick-update-server>
@@ -143,17 +144,36 @@ done
 # shellcheck disable=SC2086
 differs "the settings tab is shown" "$(region 04-firmware-offer $caption)" "$(region 06-settings-tab $caption)"
 
-# --- 3. Restore defaults: cancelled, then confirmed.
+# --- 3. Restore defaults: cancelled, then confirmed. The mouse first moves off its factory
+# DPI level by itself, so that the store holds something the reset must undo.
 dump() { sqlite3 "$db" .dump 2>/dev/null; }
+setting() {
+  sqlite3 "$db" "select c.value from t_configdata c join t_profile_data p on c.profile = p.profile where p.status = 1 and c.key = '$1';" 2>/dev/null
+}
+expect_setting() {  # name key value
+  local v=""
+  for _ in $(seq 100); do v=$(setting "$2"); [ "$v" = "$3" ] && break; sleep 0.1; done
+  [ "$v" = "$3" ]; check "$1 ($2 '$v', want '$3')" $?
+}
+factory_level=$(setting dpi_index)
+[ -n "$factory_level" ] && [ "$factory_level" != 2 ]; check "the factory DPI level is stored ($factory_level)" $?
+echo "dpi vela-receiver 0x24" >&4
+expect_setting "the mouse's own level change is stored" dpi_index 2
+wait_for gone DPIMsgDlg
 before=$(dump)
 mark=$(wc -l <"$log")
 xdotool mousemove $((wx + 1045)) $((wy + 763)) click 1
 wait_for visible MessageBox; check "the restore question is asked" $?
 sleep 0.3
 shot 07-restore-question
+box_at MessageBox
+question_region="$bx $by $bw $bh"
 answer_box 2
 wait_for gone MessageBox; check "Cancel closes it" $?
 sleep 1
+shot 08-restore-cancelled
+# shellcheck disable=SC2086
+differs "the question was on the screen" "$(region 07-restore-question $question_region)" "$(region 08-restore-cancelled $question_region)"
 [ "$(dump)" = "$before" ] && [ -n "$before" ]; check "cancelled: the database is unchanged" $?
 ! tail -n +$((mark + 1)) "$log" | grep -q -- "-> emu:1209:0002:[^ ]*  00 0F "; check "cancelled: no reset sent" $?
 xdotool mousemove $((wx + 1045)) $((wy + 763)) click 1
@@ -161,5 +181,8 @@ wait_for visible MessageBox
 answer_box 1
 logged_reset() { tail -n +$((mark + 1)) "$log" | grep -q -- "-> emu:1209:0002:[^ ]*  00 0F "; }
 wait_for logged_reset; check "confirmed: the reset 0x0F is sent" $?
-shot 08-restored
+expect_setting "confirmed: the store holds the factory level again" dpi_index "$factory_level"
+wait_for gone SaveWaitDlg
+sleep 0.5
+shot 09-restored
 exit $fail
