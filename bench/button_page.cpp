@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/ProgramFolder.h"
+#include "bench/WireTime.h"
 #include "device/DeviceCatalogue.h"
 #include "platform/gui/Headless.h"
 #include "platform/gui/Native.h"
@@ -56,11 +57,7 @@ void Pump(MDialog& host) {
   }
 }
 
-double Percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-  return v[i];
-}
+using tavrick::bench::Percentile;
 
 // One page on a host window, as the main window builds it.
 struct Rig {
@@ -129,6 +126,7 @@ struct Rig {
 struct Gui {
   Gui() {
     Native::Initialize(Native::Backend::Headless);
+    Headless::SetFrameHistory(0);  // a display keeps no past frames: no copy of each present
     tavrick::SetCurrentLanguageId(1033);
   }
   ~Gui() { Native::Shutdown(); }
@@ -182,7 +180,7 @@ void BM_SelectorClickToFrame(benchmark::State& state) {
   // The middle button's row.
   rig.Click(CPoint(list->GetRect().left + 40, list->GetRect().top + 2 * 40 + 15));
   Pump(*rig.host);
-  std::vector<double> latencies;
+  std::vector<double> latencies, returned;
   for (auto _ : state) {
     for (int run = 0; run < 1000; ++run) {
       Headless::AdvanceClock(2100);  // the wait dialog of the last change hides
@@ -202,7 +200,8 @@ void BM_SelectorClickToFrame(benchmark::State& state) {
       Headless::MouseUp(Headless::Button::Left, row);
       Pump(*rig.host);
       while (rig.session.emu->WrittenReports(rig.unit).size() == before) std::this_thread::sleep_for(20us);
-      latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      returned.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      latencies.push_back(tavrick::bench::MsToWire(*rig.session.emu, rig.unit, before, start, [](const auto&) { return true; }));
       while (rig.session.worker->QueuedCount() != 0) std::this_thread::sleep_for(100us);
       std::this_thread::sleep_for(1ms);  // the acknowledgement
     }
@@ -210,6 +209,8 @@ void BM_SelectorClickToFrame(benchmark::State& state) {
   state.counters["p50_ms"] = Percentile(latencies, 0.50);
   state.counters["p99_ms"] = Percentile(latencies, 0.99);
   state.counters["max_ms"] = Percentile(latencies, 1.0);
+  state.counters["returned_p50_ms"] = Percentile(returned, 0.50);
+  state.counters["returned_p99_ms"] = Percentile(returned, 0.99);
   state.counters["clicks"] = static_cast<double>(latencies.size());
 }
 BENCHMARK(BM_SelectorClickToFrame)->Unit(benchmark::kMillisecond)->Iterations(1);

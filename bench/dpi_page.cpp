@@ -1,7 +1,8 @@
 // The DPI page's costs: building and showing it (widgets made, laid out, the settings read
 // from SQLite, one frame rendered), one slider drag step (the move, the store write, the
 // repaint and the headless present), and a click on a report-rate item until its frame
-// reaches the emulated mouse with the worker thread running (p50 and p99 over the clicks).
+// reaches the emulated mouse with the worker thread running (p50 and p99 over the clicks, to
+// the report on the wire; returned_p99_ms to the end of the pump that handled the click).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/WireTime.h"
 #include "device/DeviceCatalogue.h"
 #include "platform/gui/Headless.h"
 #include "platform/gui/Native.h"
@@ -41,6 +43,7 @@ class Host : public MDialog {
 struct Rig {
   explicit Rig(bool virtualClock) {
     Native::Initialize(Native::Backend::Headless);
+    Headless::SetFrameHistory(0);  // a display keeps no past frames: no copy of each present
     tavrick::SetCurrentLanguageId(1033);
     session = std::make_unique<tavrick::test::SessionRig>(virtualClock);
     unit = session->Plug(tavrick::emu::VelaWired());
@@ -139,24 +142,26 @@ void BM_ReportRateClickToFrame(benchmark::State& state) {
       if (w.size() > 1 && w[1] == 0x02) ++n;
     return n;
   };
-  std::vector<double> ms;
+  std::vector<double> ms, returned;
   int i = 0;
   for (auto _ : state) {
     const CPoint at(rates->GetWindowPosRect().left + 10 + 120 * (i++ % 2) + 50, rates->GetWindowPosRect().CenterPoint().y);
     const size_t before = frames();
+    const size_t from = rig.session->emu->WrittenReports(rig.unit).size();
     const auto start = std::chrono::steady_clock::now();
     Headless::AdvanceClock(600);
     Headless::MouseMove(at);
     Headless::Click(Headless::Button::Left, at);
     rig.Pump();
     while (frames() == before) std::this_thread::yield();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    returned.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    ms.push_back(tavrick::bench::MsToWire(*rig.session->emu, rig.unit, from, start,
+                                          [](const std::vector<uint8_t>& w) { return w.size() > 1 && w[1] == 0x02; }));
   }
-  std::sort(ms.begin(), ms.end());
-  if (!ms.empty()) {
-    state.counters["p50_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-  }
+  state.counters["p50_ms"] = tavrick::bench::Percentile(ms, 0.50);
+  state.counters["p99_ms"] = tavrick::bench::Percentile(ms, 0.99);
+  state.counters["returned_p50_ms"] = tavrick::bench::Percentile(returned, 0.50);
+  state.counters["returned_p99_ms"] = tavrick::bench::Percentile(returned, 0.99);
 }
 BENCHMARK(BM_ReportRateClickToFrame)->Unit(benchmark::kMillisecond)->Iterations(1000);
 

@@ -17,6 +17,7 @@
 #include "emulator/Emulator.h"
 #include "platform/gui/Headless.h"
 #include "platform/gui/Native.h"
+#include "bench/WireTime.h"
 #include "platform/system/Language.h"
 #include "store/SettingsDatabase.h"
 #include "tests/support/ScopedEnv.h"
@@ -39,6 +40,7 @@ using namespace std::chrono_literals;
 struct Window {
   Window() {
     Native::Initialize(Native::Backend::Headless);
+    Headless::SetFrameHistory(0);  // a display keeps no past frames: no copy of each present
     dialog.Create(nullptr, "Bench", WS_POPUP | WS_VISIBLE, 0, CRect(0, 0, 1300, 788));
     dialog.GetPaintManager().SetPaintPause(0);
   }
@@ -137,6 +139,7 @@ void BM_PresetPressToFrame(benchmark::State& state) {
   env.Set("XDG_DATA_HOME", folder.File("data")).Set("XDG_CONFIG_HOME", folder.File("config")).Set("XDG_STATE_HOME", folder.File("state"));
   tavrick::SetCurrentLanguageId(1033);
   Native::Initialize(Native::Backend::Headless);
+  Headless::SetFrameHistory(0);
   auto emu = std::make_shared<tavrick::emu::Emulator>();
   const int unit = emu->Plug(tavrick::emu::VelaWired());
   auto devices = std::make_unique<tavrick::DeviceManager>(tavrick::CreateEmulatorBackend(emu));
@@ -187,26 +190,30 @@ void BM_PresetPressToFrame(benchmark::State& state) {
       if (w.size() > 1 && w[1] == 0x05) ++n;
     return n;
   };
-  std::vector<double> ms;
+  // The press to the 0x05 report on the wire (the goal); returned: to the end of the pump that
+  // handled it, the wait dialog's first paint included.
+  std::vector<double> ms, returned;
   int i = 0;
   for (auto _ : state) {
     const CRect r = page->Control(tavrick::ui::LightingPage::kFirstPreset + (i++ % 2))->GetWindowPosRect();
     const size_t before = countFrames();
+    const size_t from = emu->WrittenReports(unit).size();
     const auto start = std::chrono::steady_clock::now();
     click(r.CenterPoint());
     Headless::Pump();
     while (countFrames() == before) std::this_thread::yield();
-    const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    returned.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    const double took = tavrick::bench::MsToWire(*emu, unit, from, start,
+                                                 [](const std::vector<uint8_t>& w) { return w.size() > 1 && w[1] == 0x05; });
     ms.push_back(took);
     state.SetIterationTime(took / 1000.0);
     Headless::AdvanceClock(2100);  // the wait dialog's two seconds
     Headless::Pump();
   }
-  std::sort(ms.begin(), ms.end());
-  if (!ms.empty()) {
-    state.counters["p50_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-  }
+  state.counters["p50_ms"] = tavrick::bench::Percentile(ms, 0.50);
+  state.counters["p99_ms"] = tavrick::bench::Percentile(ms, 0.99);
+  state.counters["returned_p50_ms"] = tavrick::bench::Percentile(returned, 0.50);
+  state.counters["returned_p99_ms"] = tavrick::bench::Percentile(returned, 0.99);
   window->Shutdown();
   window.reset();
   devices.reset();

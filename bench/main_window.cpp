@@ -3,7 +3,10 @@
 // home page to the first report that mouse receives. SameModel enters the Vela's card again
 // and again; ModelSwitch enters the two cards in turn, so every click switches the model
 // (description, database, profiles, remembered type) on the worker before the read-back sends
-// its first frame. Goal: p99 ≤ 2 ms. BENCH_RUNS=N changes the number of clicks (100).
+// its first frame. Goal: p99 ≤ 2 ms from the click to the report on the wire (p99_ms, timed
+// by the emulator); returned_p99_ms is the click to the end of the pump that handled it (the
+// click's repaint included), as a user's next event would wait for it. BENCH_RUNS=N changes
+// the number of clicks (100).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include "platform/gui/Headless.h"
 #include "platform/gui/Native.h"
 #include "platform/system/Language.h"
+#include "bench/WireTime.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "ui/DeviceMainDlg.h"
@@ -36,11 +40,7 @@ using DUI::CRect;
 namespace Headless = DUI::Headless;
 namespace Native = DUI::Native;
 
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
-}
+using tavrick::bench::Percentile;
 
 class Rig {
  public:
@@ -50,6 +50,7 @@ class Rig {
         .Set("XDG_STATE_HOME", folder_.File("state"));
     tavrick::SetCurrentLanguageId(1033);
     ok_ = Native::Initialize(Native::Backend::Headless);
+    Headless::SetFrameHistory(0);  // a display keeps no past frames: no copy of each present
     emu_ = std::make_shared<tavrick::emu::Emulator>();
     units_[0] = emu_->Plug(tavrick::emu::VelaWired());
     units_[1] = emu_->Plug(tavrick::emu::KestrelWired());
@@ -98,19 +99,23 @@ class Rig {
     // worker (the state refresh) is over. QueuedCount says only that nothing waits.
     PumpUntil([&] { return false; }, 300ms);
   }
-  // The milliseconds from the click that enters card k to the first report its mouse gets;
-  // -1 when none arrives.
-  double EnterCard(size_t k) {
+  struct Took {
+    double wire = -1;      // the click to the first report at card k's mouse
+    double returned = -1;  // the click to the pump's return with that report sent
+  };
+  Took EnterCard(size_t k) {
     const std::vector<CRect> cards = window_->View().w.cards->GetCardRects();
-    if (k >= cards.size()) return -1;
+    if (k >= cards.size()) return {};
     const CPoint centre((cards[k].left + cards[k].right) / 2, (cards[k].top + cards[k].bottom) / 2);
     const size_t before = emu_->WrittenReports(units_[k]).size();
     const auto start = Clock::now();
     ClickAt(centre);  // a click on a card selects and enters it
-    if (!PumpUntil([&] { return emu_->WrittenReports(units_[k]).size() > before; })) return -1;
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (!PumpUntil([&] { return emu_->WrittenReports(units_[k]).size() > before; })) return {};
+    Took took;
+    took.returned = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    took.wire = tavrick::bench::MsToWire(*emu_, units_[k], before, start, [](const auto&) { return true; });
     Settle();
-    return ms;
+    return took;
   }
 
  private:
@@ -134,21 +139,25 @@ void CardClicks(benchmark::State& state, bool alternate) {
     state.SkipWithError("the main window did not start");
     return;
   }
-  std::vector<double> latencies;
+  std::vector<double> latencies, returned;
   int lost = 0;
   for (auto _ : state) {
     for (int run = 0; run < runs_; ++run) {
       rig.Home();
-      const double ms = rig.EnterCard(alternate ? static_cast<size_t>((run + 1) % 2) : 0);  // the Kestrel first
-      if (ms < 0)
+      const auto took = rig.EnterCard(alternate ? static_cast<size_t>((run + 1) % 2) : 0);  // the Kestrel first
+      if (took.wire < 0) {
         ++lost;
-      else
-        latencies.push_back(ms);
+      } else {
+        latencies.push_back(took.wire);
+        returned.push_back(took.returned);
+      }
     }
   }
   state.counters["p50_ms"] = Percentile(latencies, 0.50);
   state.counters["p99_ms"] = Percentile(latencies, 0.99);
   state.counters["max_ms"] = Percentile(latencies, 1.0);
+  state.counters["returned_p50_ms"] = Percentile(returned, 0.50);
+  state.counters["returned_p99_ms"] = Percentile(returned, 0.99);
   state.counters["runs"] = static_cast<double>(latencies.size());
   state.counters["no_frame"] = lost;
 }

@@ -335,6 +335,7 @@ int Emulator::Write(int handle, const uint8_t* data, size_t length) {
           --unit->faults.fail_writes;
         } else if (length >= 2 && length <= kDeviceReport + 1 && data[0] == 0x00) {
           unit->written.push_back(report);
+          unit->written_at.push_back(std::chrono::steady_clock::now());
           HandleSettingsWrite(*unit, *node, report);
           SaveStateLocked(*unit);
           result = static_cast<int>(length);
@@ -507,6 +508,12 @@ std::vector<std::vector<uint8_t>> Emulator::WrittenReports(int unit_id) const {
   std::lock_guard<std::mutex> lock(mu_);
   const Unit* unit = FindUnit(unit_id);
   return unit ? unit->written : std::vector<std::vector<uint8_t>>{};
+}
+
+std::vector<std::chrono::steady_clock::time_point> Emulator::WrittenReportTimes(int unit_id) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  const Unit* unit = FindUnit(unit_id);
+  return unit ? unit->written_at : std::vector<std::chrono::steady_clock::time_point>{};
 }
 
 }  // namespace tavrick::emu

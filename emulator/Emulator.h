@@ -209,6 +209,9 @@ class Emulator {
   void ClearTraffic();
   // Writes received by a unit's settings interface, report id included.
   std::vector<std::vector<uint8_t>> WrittenReports(int unit) const;
+  // When each of those reached the unit, in real time whatever clock the emulator keeps: the
+  // benchmarks measure an input event to the frame on the wire with it.
+  std::vector<std::chrono::steady_clock::time_point> WrittenReportTimes(int unit) const;
 
  private:
   struct Node;

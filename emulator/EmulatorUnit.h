@@ -1,6 +1,7 @@
 #pragma once
 // The emulator's private records of a plugged unit and its HID nodes, shared by the files the
 // emulator is split into (traffic, notifications, memory). Not for use outside emulator/.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -32,6 +33,7 @@ struct Emulator::Unit {
   BootloaderState boot;
   std::vector<Node> nodes;
   std::vector<std::vector<uint8_t>> written;
+  std::vector<std::chrono::steady_clock::time_point> written_at;  // real time, one per written
   std::string state_file;  // where the unit keeps its memory ("" : nowhere)
   struct MacroTransfer {
     bool active = false;
