@@ -37,7 +37,7 @@ class HeadlessBackend : public Backend {
   void TitleNative(WindowRec&) override {}
   void RaiseNative(WindowRec&, bool) override {}
   void IconNative(WindowRec& w, const Surface& icon) override { icons_[w.hwnd] = icon; }
-  void Present(WindowRec& w, const Surface& composed, const CRect&) override {
+  void Present(WindowRec& w, const Surface& composed, const std::vector<CRect>&) override {
     if (historyLimit_ <= 0) return;
     auto& h = history_[w.hwnd];
     // A full history gives its oldest frame's pixels for the new one: no allocation, no

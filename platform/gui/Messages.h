@@ -1,6 +1,8 @@
 #pragma once
 // Message numbers, window styles, show commands and the other constants of the window layer.
 // The values are the Windows ones, which the widget library and the program use by number.
+#include <vector>
+
 #include "platform/gui/Types.h"
 
 namespace DUI {
@@ -221,6 +223,7 @@ struct WINDOWPOS {
 
 struct PAINTSTRUCT {
   CRect rcPaint;     // the update rectangle, client coordinates
+  std::vector<CRect> rects;  // the update area itself: disjoint rectangles within rcPaint
   bool fErase = false;
 };
 

@@ -226,12 +226,13 @@ int ModalDepthOver(HWND owner);
 
 // ---- Painting ----
 
-// Adds to the update area (null: the whole client area). Areas are merged into one rectangle
-// per window; one WM_PAINT follows when the queue is empty.
+// Adds to the update area (null: the whole client area). The area is kept as a few disjoint
+// rectangles (UpdateRegion); one WM_PAINT follows when the queue is empty.
 bool InvalidateRect(HWND hwnd, const CRect* rect, bool erase);
 bool ValidateRect(HWND hwnd, const CRect* rect);
 bool GetUpdateRect(HWND hwnd, CRect* rect);  // false when nothing is pending
-// Takes the pending update rectangle (client coordinates) and clears it.
+// Takes the pending update area (client coordinates: its bounding rectangle and its
+// rectangles) and clears it.
 bool BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 void EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 // Sends WM_PAINT now when an update is pending.
@@ -244,6 +245,8 @@ void HoldPaint(HWND hwnd, uint32_t ms);
 // window. A layered window shows the surface's alpha (per pixel, with its attributes) where
 // the display allows it. Headless: the window's frame is updated and kept.
 bool PresentSurface(HWND hwnd, const Surface& surface, const CRect& rect);
+// The same for several rectangles at once (a paint's update area), shown together.
+bool PresentSurface(HWND hwnd, const Surface& surface, const std::vector<CRect>& rects);
 // Layered update from a whole-window surface with per-pixel alpha and a constant alpha.
 bool UpdateLayeredWindow(HWND hwnd, const Surface& surface, BYTE constantAlpha = 255);
 

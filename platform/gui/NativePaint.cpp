@@ -16,7 +16,7 @@ bool TakePaint(MSG* out, HWND h, UINT mn, UINT mx, std::chrono::steady_clock::ti
   for (auto it = s.windows.zorder.rbegin(); it != s.windows.zorder.rend(); ++it) {
     WindowRec* w = Alive(*it);
     if (!w || (h && w->hwnd != h)) continue;
-    if (w->visible && !w->minimized && !w->update.IsRectEmpty()) {
+    if (w->visible && !w->minimized && !w->update.IsEmpty()) {
       if (w->paintAfter > now) {
         *heldUntil = std::min(*heldUntil, w->paintAfter);
         continue;
@@ -44,7 +44,7 @@ bool InvalidateRect(HWND hwnd, const CRect* rect, bool erase) {
   CRect client(0, 0, w->rect.Width(), w->rect.Height());
   CRect r = client;
   if (rect && !r.IntersectRect(client, *rect)) return true;
-  w->update.UnionRect(w->update, r);
+  w->update.Add(r);
   w->erase = w->erase || erase;
   if (S().backend) S().backend->Wake();
   return true;
@@ -55,11 +55,11 @@ bool ValidateRect(HWND hwnd, const CRect* rect) {
   if (!w) return false;
   // One rectangle per window: validating a part that covers it clears it, anything else keeps it.
   if (!rect) {
-    w->update = CRect();
+    w->update.Clear();
   } else {
     CRect both;
-    both.UnionRect(w->update, *rect);
-    if (both == *rect) w->update = CRect();
+    both.UnionRect(w->update.Bounds(), *rect);
+    if (both == *rect) w->update.Clear();
   }
   w->paintTaken = true;
   return true;
@@ -68,18 +68,19 @@ bool ValidateRect(HWND hwnd, const CRect* rect) {
 bool GetUpdateRect(HWND hwnd, CRect* rect) {
   WindowRec* w = Alive(hwnd);
   if (!w) return false;
-  if (rect) *rect = w->update;
-  return !w->update.IsRectEmpty();
+  if (rect) *rect = w->update.Bounds();
+  return !w->update.IsEmpty();
 }
 
 bool BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   WindowRec* w = Alive(hwnd);
   if (!w) return false;
   if (ps) {
-    ps->rcPaint = w->update;
+    ps->rcPaint = w->update.Bounds();
+    ps->rects = w->update.Rects();
     ps->fErase = w->erase;
   }
-  w->update = CRect();
+  w->update.Clear();
   w->erase = false;
   w->paintTaken = true;
   return true;
@@ -94,7 +95,7 @@ void HoldPaint(HWND hwnd, uint32_t ms) {
 bool UpdateWindow(HWND hwnd) {
   WindowRec* w = Alive(hwnd);
   if (!w) return false;
-  if (w->visible && !w->minimized && !w->update.IsRectEmpty()) {
+  if (w->visible && !w->minimized && !w->update.IsEmpty()) {
     MSG m;
     m.hwnd = hwnd;
     m.message = WM_PAINT;

@@ -206,11 +206,11 @@ LRESULT DispatchMessage(const MSG* msg) {
   WindowRec* w = Alive(msg->hwnd);
   if (!w) return 0;
   if (msg->message == WM_PAINT) {
-    CRect before = w->update;
+    const UpdateRegion before = w->update;
     w->paintTaken = false;
     LRESULT r = CallProc(w, WM_PAINT, 0, 0);
     // A handler that never took the update area would get WM_PAINT forever.
-    if ((w = Alive(msg->hwnd)) && !w->paintTaken && w->update == before) w->update = CRect();
+    if ((w = Alive(msg->hwnd)) && !w->paintTaken && w->update == before) w->update.Clear();
     return r;
   }
   HWND h = msg->hwnd;

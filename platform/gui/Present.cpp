@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/gui/Native.h"
 #include "platform/gui/detail/Core.h"
@@ -121,7 +122,7 @@ CRect CopyIntoFrame(Surface& frame, const Surface& src, const CRect& logical) {
   return dev;
 }
 
-bool PresentInto(HWND hwnd, const Surface& src, const CRect& rect, bool wholeLayered) {
+bool PresentInto(HWND hwnd, const Surface& src, const std::vector<CRect>& rects, bool wholeLayered) {
   WindowRec* w = Find(hwnd);
   Backend* b = CurrentBackendImpl();
   if (!w || w->dying || !b || !src.IsValid()) return false;
@@ -134,16 +135,23 @@ bool PresentInto(HWND hwnd, const Surface& src, const CRect& rect, bool wholeLay
     if (w->frame.IsValid()) fresh.CopyFrom(w->frame, CRect(0, 0, cw, ch), 0, 0);
     w->frame = std::move(fresh);
   }
-  CRect wanted = wholeLayered ? CRect(0, 0, w->rect.Width(), w->rect.Height()) : rect;
-  CRect logical;
-  if (!logical.IntersectRect(wanted, CRect(0, 0, std::min(w->rect.Width(), src.Width()),
-                                           std::min(w->rect.Height(), src.Height()))))
-    return true;
-  const CRect r = CopyIntoFrame(w->frame, src, logical);
-  if (r.IsRectEmpty()) return true;
-  Compose(*w, r);
+  const CRect whole(0, 0, w->rect.Width(), w->rect.Height());
+  const CRect limit(0, 0, std::min(w->rect.Width(), src.Width()), std::min(w->rect.Height(), src.Height()));
+  std::vector<CRect> shown;
+  // Copied and composed one rectangle after the other: where two meet in device pixels (a
+  // fractional scale rounds both outwards) the later copy replaces what the earlier composed,
+  // so no pixel is composed twice.
+  for (const CRect& wanted : wholeLayered ? std::vector<CRect>{whole} : rects) {
+    CRect logical;
+    if (!logical.IntersectRect(wanted, limit)) continue;
+    const CRect r = CopyIntoFrame(w->frame, src, logical);
+    if (r.IsRectEmpty()) continue;
+    Compose(*w, r);
+    shown.push_back(r);
+  }
+  if (shown.empty()) return true;
   ++w->frameCount;
-  b->Present(*w, w->frame, r);
+  b->Present(*w, w->frame, shown);
   ReportFirstFrame();
   return true;
 }
@@ -154,7 +162,11 @@ bool PresentInto(HWND hwnd, const Surface& src, const CRect& rect, bool wholeLay
 namespace Native {
 
 bool PresentSurface(HWND hwnd, const Surface& surface, const CRect& rect) {
-  return detail::PresentInto(hwnd, surface, rect, false);
+  return detail::PresentInto(hwnd, surface, std::vector<CRect>{rect}, false);
+}
+
+bool PresentSurface(HWND hwnd, const Surface& surface, const std::vector<CRect>& rects) {
+  return detail::PresentInto(hwnd, surface, rects, false);
 }
 
 bool UpdateLayeredWindow(HWND hwnd, const Surface& surface, BYTE constantAlpha) {
@@ -164,7 +176,7 @@ bool UpdateLayeredWindow(HWND hwnd, const Surface& surface, BYTE constantAlpha) 
   // A layered update replaces the attributes of SetLayeredWindowAttributes.
   w->constAlpha = constantAlpha;
   w->layeredFlags = LWA_ALPHA;
-  return detail::PresentInto(hwnd, surface, CRect(0, 0, surface.Width(), surface.Height()), true);
+  return detail::PresentInto(hwnd, surface, {}, true);
 }
 
 }  // namespace Native

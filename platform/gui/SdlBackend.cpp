@@ -167,32 +167,36 @@ class SdlBackend : public Backend {
     SDL_FreeSurface(s);
   }
 
-  void Present(WindowRec& w, const Surface& composed, const CRect& rect) override {
+  void Present(WindowRec& w, const Surface& composed, const std::vector<CRect>& rects) override {
     if (!w.native) return;
     SDL_Surface* target = SDL_GetWindowSurface(Win(w));
     if (!target) return;
-    CRect r;
-    if (!r.IntersectRect(rect, CRect(0, 0, std::min(target->w, composed.Width()), std::min(target->h, composed.Height()))))
-      return;
-    // Premultiplied pixels shown as they are: on an opaque window that is the image over black.
-    const uint8_t* src = reinterpret_cast<const uint8_t*>(composed.Bits()) + static_cast<size_t>(r.top) * composed.Stride() +
-                         r.left * 4;
+    const CRect limit(0, 0, std::min(target->w, composed.Width()), std::min(target->h, composed.Height()));
+    std::vector<SDL_Rect> shown;
+    shown.reserve(rects.size());
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    uint8_t* dst = static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(r.top) * target->pitch + r.left * 4;
-    Uint32 fmt = target->format->format;
-    if (fmt == SDL_PIXELFORMAT_RGB888 || fmt == SDL_PIXELFORMAT_ARGB8888) {
-      for (int y = 0; y < r.Height(); ++y)
-        std::memcpy(dst + static_cast<size_t>(y) * target->pitch, src + static_cast<size_t>(y) * composed.Stride(),
-                    static_cast<size_t>(r.Width()) * 4);
-    } else {
-      SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ARGB8888, src, composed.Stride(), fmt,
-                        static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(r.top) * target->pitch +
-                            r.left * target->format->BytesPerPixel,
-                        target->pitch);
+    const Uint32 fmt = target->format->format;
+    for (const CRect& rect : rects) {
+      CRect r;
+      if (!r.IntersectRect(rect, limit)) continue;
+      // Premultiplied pixels shown as they are: on an opaque window that is the image over black.
+      const uint8_t* src = reinterpret_cast<const uint8_t*>(composed.Bits()) +
+                           static_cast<size_t>(r.top) * composed.Stride() + r.left * 4;
+      if (fmt == SDL_PIXELFORMAT_RGB888 || fmt == SDL_PIXELFORMAT_ARGB8888) {
+        uint8_t* dst = static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(r.top) * target->pitch + r.left * 4;
+        for (int y = 0; y < r.Height(); ++y)
+          std::memcpy(dst + static_cast<size_t>(y) * target->pitch, src + static_cast<size_t>(y) * composed.Stride(),
+                      static_cast<size_t>(r.Width()) * 4);
+      } else {
+        SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ARGB8888, src, composed.Stride(), fmt,
+                          static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(r.top) * target->pitch +
+                              r.left * target->format->BytesPerPixel,
+                          target->pitch);
+      }
+      shown.push_back(SDL_Rect{r.left, r.top, r.Width(), r.Height()});
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    SDL_Rect sr{r.left, r.top, r.Width(), r.Height()};
-    SDL_UpdateWindowSurfaceRects(Win(w), &sr, 1);
+    if (!shown.empty()) SDL_UpdateWindowSurfaceRects(Win(w), shown.data(), static_cast<int>(shown.size()));
   }
 
   void Pump() override {

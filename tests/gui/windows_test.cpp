@@ -273,17 +273,20 @@ TEST_F(GuiTest, PaintRequestsMergeIntoOneRectangle) {
   Native::InvalidateRect(w, &a, false);
   Native::InvalidateRect(w, &b, false);
   CRect seen;
+  std::vector<CRect> rects;
   Hooks()[w] = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
     if (m != WM_PAINT) return false;
     PAINTSTRUCT ps;
     Native::BeginPaint(h, &ps);
     seen = ps.rcPaint;
+    rects = ps.rects;
     Native::EndPaint(h, &ps);
     return true;
   };
   Headless::Pump();
   EXPECT_EQ(Of(w, WM_PAINT).size(), 1u);
   EXPECT_EQ(seen, CRect(10, 10, 60, 90));
+  EXPECT_EQ(rects, (std::vector<CRect>{a, b})) << "the paint also gets each area on its own";
   // A handler that never takes the update area gets no endless repaint.
   Hooks()[w] = [](HWND, UINT m, WPARAM, LPARAM, LRESULT*) { return m == WM_PAINT; };
   Native::InvalidateRect(w, nullptr, false);

@@ -3,6 +3,7 @@
 #include "tests/widgets/WidgetFixture.h"
 #include "platform/gui/Resource.h"
 #include "platform/gui/Canvas.h"
+#include "widgets/core/MenuWnd.h"
 
 namespace wtest {
 namespace {
@@ -204,6 +205,92 @@ TEST_F(PaintTest, AnUpdateRepaintsOnlyTheControlAndLaterOverlappingOnes) {
   const int before = d.updates;
   target->SetVisible(1);
   EXPECT_EQ(d.updates, before);
+}
+
+// Every pixel of two frames of one window: inside the given rectangles they must match
+// `inside`, elsewhere `outside`. The first difference is reported.
+::testing::AssertionResult FrameIs(const Surface& frame, const std::vector<CRect>& areas, const Surface& inside,
+                                   const Surface& outside) {
+  for (int y = 0; y < frame.PixelHeight(); ++y)
+    for (int x = 0; x < frame.PixelWidth(); ++x) {
+      const bool in = std::any_of(areas.begin(), areas.end(), [&](const CRect& r) { return r.PtInRect(CPoint(x, y)); });
+      const Surface& want = in ? inside : outside;
+      if (frame.GetPixel(x, y) != want.GetPixel(x, y))
+        return ::testing::AssertionFailure() << "pixel " << x << "," << y << (in ? " (repainted)" : " (left alone)") << ": "
+                                             << std::hex << frame.GetPixel(x, y) << " instead of " << want.GetPixel(x, y);
+    }
+  return ::testing::AssertionSuccess();
+}
+
+// Two controls far apart change: their areas are repainted and presented, and the pixels
+// between them keep what they showed, even where a whole-window paint would now draw something
+// else (the background colours and a third control changed without asking for a repaint).
+// Each repainted area shows exactly what a whole-window paint shows: the background under a
+// translucent control, the control over the changed one, one that only touches it.
+TEST_F(PaintTest, ChangesFarApartRepaintTheirOwnAreasAsAWholePaintWould) {
+  TestDialog& d = MakeDialog(300, 100);
+  PaintManager& pm = d.GetPaintManager();
+  const HWND h = d.GetSafeHwnd();
+  pm.SetBackColor(RGB(10, 20, 30), RGB(10, 20, 30));
+  Probe* left = Add<Probe>(d, 1u, CRect(10, 10, 40, 40), Color(0xFF102030));
+  Add<Probe>(d, 2u, CRect(30, 20, 60, 50), Color(0x80FF0000));      // translucent, over left
+  Add<Probe>(d, 3u, CRect(60, 20, 70, 30), Color(0xFF00FF00));      // touches the translucent one
+  Probe* middle = Add<Probe>(d, 4u, CRect(120, 10, 160, 40), Color(0xFF405060));
+  Probe* right = Add<Probe>(d, 5u, CRect(250, 10, 280, 40), Color(0x8000FFFF));  // translucent
+  pm.Invalidate();
+  Pump(d);
+  const Surface before = Headless::Frame(h);
+  ASSERT_TRUE(before.IsValid());
+
+  pm.SetBackColor(RGB(200, 100, 50), RGB(200, 100, 50));  // no repaint asked
+  middle->color = Color(0xFFFFFFFF);                        // no repaint asked
+  left->color = Color(0xFF0000FF);
+  left->UpdateControl(1, 0);
+  right->color = Color(0x80FFFF00);
+  right->UpdateControl(1, 0);
+  const int framesBefore = Headless::FrameCount(h);
+  Pump(d);
+  EXPECT_EQ(Headless::FrameCount(h), framesBefore + 1) << "both areas are presented together";
+  const Surface partial = Headless::Frame(h);
+
+  pm.Invalidate();
+  Pump(d);
+  const Surface whole = Headless::Frame(h);
+  // left with the translucent control over it; right alone.
+  EXPECT_TRUE(FrameIs(partial, {CRect(10, 10, 60, 50), CRect(250, 10, 280, 40)}, whole, before));
+  EXPECT_NE(whole.GetPixel(130, 20), before.GetPixel(130, 20)) << "the middle control did change";
+}
+
+// The menu case: a pop-up window over the dialog. Moving the hover from one item to the next
+// repaints those two items in the menu's window, as a whole paint of the menu shows them, and
+// the dialog beneath is not presented again.
+TEST_F(PaintTest, AMenuItemsHoverRepaintsItsItemsAsAWholePaintWould) {
+  TestDialog& owner = MakeDialog(400, 300);
+  Pump(owner);
+  auto menu = std::make_unique<MenuWnd>(&owner);
+  ASSERT_EQ(menu->Create(owner.GetSafeHwnd(), CPoint(200, 200), WM_USER + 709, 150), 1);
+  menu->AddMenu("Copy", 41);
+  menu->AddSeparator(42);
+  menu->AddMenu("Paste", 43);
+  menu->AddMenu("Delete", 44);
+  const HWND m = menu->GetSafeHwnd();
+  Pump(owner);
+  Headless::MouseMove(CPoint(250, 210));  // over "Copy"
+  Pump(owner);
+  const Surface copyHot = Headless::Frame(m);
+  const int ownerFrames = Headless::FrameCount(owner.GetSafeHwnd());
+
+  Headless::MouseMove(CPoint(250, 240));  // over "Paste"
+  Pump(owner);
+  const Surface pasteHot = Headless::Frame(m);
+  menu->GetPaintManager().Invalidate();
+  Pump(owner);
+  const Surface whole = Headless::Frame(m);
+  const CRect copy = menu->GetControl(41)->GetRect(), paste = menu->GetControl(43)->GetRect();
+  EXPECT_TRUE(FrameIs(pasteHot, {copy, paste}, whole, copyHot));
+  EXPECT_NE(pasteHot.GetPixel(paste.left + 3, paste.top + 3), copyHot.GetPixel(paste.left + 3, paste.top + 3))
+      << "the hover shows";
+  EXPECT_EQ(Headless::FrameCount(owner.GetSafeHwnd()), ownerFrames);
 }
 
 }  // namespace

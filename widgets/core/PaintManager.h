@@ -193,6 +193,8 @@ class PaintManager : public CMTimer {
   // paint pause (15 ms by default, which throttles animation repaints) without holding up
   // input or posted work (Native::HoldPaint).
   void Render(CRect update);
+  // The same for an update area of several rectangles, each drawn on its own.
+  void Render(const std::vector<CRect>& update);
   void SetPaintPause(int ms) { m_paintPause = ms; }
   // The off-screen surface of the last paint (ARGB32, client size), or null.
   cairo_surface_t* GetBackBuffer() const { return m_back.Native(); }
@@ -240,6 +242,8 @@ class PaintManager : public CMTimer {
   void OnTick();
   void OnMouseLeave();
   void DrawOverlay(cairo_t* cr);
+  // The window's background (image or colours) over the whole client area, within the clip.
+  void DrawBackground(cairo_t* cr, const CRect& client);
   void ForgetPointers(MControl* control, bool alsoFocus);
   UINT NextEventId();
   ImgResInfo* CacheStrip(std::map<std::string, std::unique_ptr<ImgResInfo>>& map, const std::string& key,

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gui/Native.h"
 #include "widgets/core/MRender.h"
@@ -81,28 +82,72 @@ void PaintManager::SetBackColor(COLORREF back, COLORREF border) {
   m_borderColor = border;
 }
 
-void PaintManager::Render(CRect update) {
+void PaintManager::Render(CRect update) { Render(std::vector<CRect>{update}); }
+
+void PaintManager::Render(const std::vector<CRect>& wanted) {
   const CSize size = GetClientSize();
   if (size.cx <= 0 || size.cy <= 0) return;
+  const CRect client(0, 0, size.cx, size.cy);
+  std::vector<CRect> areas;
   // In the display's device pixels, drawn in logical ones (the surface's device scale).
   const double scale = Native::GetScale();
   if (!m_back.IsValid() || m_back.Width() != size.cx || m_back.Height() != size.cy || m_back.Scale() != scale) {
     if (!m_back.Create(size.cx, size.cy, scale)) return;
-    update = CRect(0, 0, size.cx, size.cy);
     // A new surface holds no control pixels: every cache must be refreshed.
     const Color back = Color::FromCOLORREF(m_backColor);
     for (MControl* c : GetAreas()) c->SetUpdate(0, back);
     for (MControl* c : GetControls()) c->SetUpdate(0, back);
+    areas.push_back(client);
+  } else if (m_layered) {
+    areas.push_back(client);
+  } else {
+    for (const CRect& r : wanted) {
+      const CRect inside = RectIntersection(r, client);
+      if (!inside.IsRectEmpty()) areas.push_back(inside);
+    }
   }
-  const CRect client(0, 0, size.cx, size.cy);
-  if (m_layered) update = client;
-  update = RectIntersection(update, client);
-  if (update.IsRectEmpty()) return;
+  if (areas.empty()) return;
 
   cairo_t* cr = cairo_create(m_back.Native());
   HDC dc = cr;
-  cairo_rectangle(cr, update.left, update.top, update.Width(), update.Height());
-  cairo_clip(cr);
+  // Each area is drawn on its own, clipped to it: the background, then every control that
+  // meets it in drawing order, so an area's pixels are those a whole-window paint would give.
+  for (const CRect& update : areas) {
+    cairo_save(cr);
+    cairo_rectangle(cr, update.left, update.top, update.Width(), update.Height());
+    cairo_clip(cr);
+    DrawBackground(cr, client);
+    for (MControl* c : GetAreas()) c->Draw(dc, update);
+    for (MControl* c : GetControls()) c->Draw(dc, update);
+    DrawCaret(dc, update);
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+
+  if (m_layered) {
+    // Drawing that left a pixel's alpha at 0 while giving it a colour meant it to be seen.
+    cairo_surface_flush(m_back.Native());
+    unsigned char* data = reinterpret_cast<unsigned char*>(m_back.Bits());
+    const int stride = m_back.Stride();
+    const CRect pixels = m_back.PixelRect(client);
+    for (int y = pixels.top; y < pixels.bottom; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(data + y * stride);
+      for (int x = pixels.left; x < pixels.right; ++x)
+        if ((row[x] >> 24) == 0 && (row[x] & 0x00FFFFFF) != 0) row[x] |= 0xFF000000u;
+    }
+    m_back.MarkDirty();
+  }
+  if (!m_overlayText.empty() || m_progressTarget > 0) {
+    cairo_t* ov = cairo_create(m_back.Native());
+    DrawOverlay(ov);
+    cairo_destroy(ov);
+  }
+  cairo_surface_flush(m_back.Native());
+  ++m_paintCount;
+}
+
+void PaintManager::DrawBackground(cairo_t* cr, const CRect& client) {
+  HDC dc = cr;
   if (m_layered) {
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
@@ -130,32 +175,6 @@ void PaintManager::Render(CRect update) {
     cairo_fill(cr);
     cairo_restore(cr);
   }
-  const CRect clip = m_layered ? client : update;
-  for (MControl* c : GetAreas()) c->Draw(dc, clip);
-  for (MControl* c : GetControls()) c->Draw(dc, clip);
-  DrawCaret(dc, clip);
-  cairo_destroy(cr);
-
-  if (m_layered) {
-    // Drawing that left a pixel's alpha at 0 while giving it a colour meant it to be seen.
-    cairo_surface_flush(m_back.Native());
-    unsigned char* data = reinterpret_cast<unsigned char*>(m_back.Bits());
-    const int stride = m_back.Stride();
-    const CRect pixels = m_back.PixelRect(update);
-    for (int y = pixels.top; y < pixels.bottom; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(data + y * stride);
-      for (int x = pixels.left; x < pixels.right; ++x)
-        if ((row[x] >> 24) == 0 && (row[x] & 0x00FFFFFF) != 0) row[x] |= 0xFF000000u;
-    }
-    m_back.MarkDirty();
-  }
-  if (!m_overlayText.empty() || m_progressTarget > 0) {
-    cairo_t* ov = cairo_create(m_back.Native());
-    DrawOverlay(ov);
-    cairo_destroy(ov);
-  }
-  cairo_surface_flush(m_back.Native());
-  ++m_paintCount;
 }
 
 void PaintManager::OnPaint() {
@@ -163,13 +182,13 @@ void PaintManager::OnPaint() {
   PAINTSTRUCT ps;
   if (!Native::BeginPaint(m_hwnd, &ps)) return;
   if (!ps.rcPaint.IsRectEmpty()) {
-    Render(ps.rcPaint);
+    Render(ps.rects);
     if (m_back.IsValid()) {
       if (m_layered) {
         Native::ModifyStyleEx(m_hwnd, 0, WS_EX_LAYERED);
         Native::UpdateLayeredWindow(m_hwnd, m_back, 255);
       } else {
-        Native::PresentSurface(m_hwnd, m_back, ps.rcPaint);
+        Native::PresentSurface(m_hwnd, m_back, ps.rects);
       }
     }
   }

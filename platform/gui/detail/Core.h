@@ -5,9 +5,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gui/Native.h"
 #include "platform/gui/Surface.h"
+#include "platform/gui/UpdateRegion.h"
 
 namespace DUI::detail {
 
@@ -29,7 +31,7 @@ struct WindowRec {
   LONG_PTR userData = 0;
   std::map<std::string, void*> props;
   // Painting.
-  CRect update;
+  UpdateRegion update;
   bool erase = false;
   bool paintTaken = false;
   // No WM_PAINT before this moment (real time): the window's paint pacing (Native::HoldPaint).
@@ -75,8 +77,9 @@ class Backend {
   virtual void RaiseNative(WindowRec& w, bool focus) = 0;
   virtual void TopmostNative(WindowRec&) {}
   virtual void IconNative(WindowRec&, const Surface&) {}
-  // The layer's composed visible pixels of the window (opaque, or with alpha when layered).
-  virtual void Present(WindowRec& w, const Surface& composed, const CRect& rect) = 0;
+  // The layer's composed visible pixels of the window (opaque, or with alpha when layered):
+  // rects (device pixels, within composed) changed and are shown together.
+  virtual void Present(WindowRec& w, const Surface& composed, const std::vector<CRect>& rects) = 0;
   virtual void Pump() = 0;
   virtual void Wait(uint64_t timeoutMs) = 0;
   // Waits up to timeoutMs of real time for an event or a Wake, and never moves a virtual clock
