@@ -1,7 +1,8 @@
 #!/bin/bash
 # The DPI page of the real program under Xvfb and openbox, with the emulated Vela: each step
 # is driven with xdotool and checked in the settings file (sqlite3), in the emulator's log of
-# reports (--emulate-log) and in the pixels of a screenshot.
+# reports (--emulate-log) and in the pixels of a screenshot. Last, the colour dialog is open
+# when the mouse reports its link down through the emulator's FIFO.
 # Usage: run_dpi_page_e2e.sh <Tavrick> <screenshot dir>
 set -u
 exec 2>&1  # every message reaches the test log
@@ -171,5 +172,31 @@ near_accent 10-mouse-level $(at 477 230); check "level 3 outlined after the mous
 echo "dump" >&4
 sleep 0.5
 grep -q "^dump vela-wired" "$log" 2>/dev/null || grep -q "dump vela-wired" "$log"; check "dump of the emulated mouse" $?
+
+# The colour dialog is open when the mouse reports its link down (the emulator's FIFO): the
+# dialog ends as cancelled, nothing is stored, and once the link is back the main window takes
+# clicks again (the DPI tab shows level 1's band in its stored colour, red since the reset).
+xdotool mousemove $(at 700 30); sleep 2.5  # the tip has gone
+before=$(setting dpi_group0_rgb)
+click $(at 271 190)
+pal=""
+for _ in $(seq 30); do pal=$(xdotool search --onlyvisible --name PaletteDlg 2>/dev/null | head -1); [ -n "$pal" ] && break; sleep 0.1; done
+[ -n "$pal" ]; check "the colour dialog is open" $?
+shot 11-palette-link
+echo "link vela-wired 0" >&4
+for _ in $(seq 50); do xdotool search --onlyvisible --name PaletteDlg >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name PaletteDlg >/dev/null 2>&1; [ $? -ne 0 ]; check "the link report closed the colour dialog" $?
+v=$(setting dpi_group0_rgb); [ "$v" = "$before" ]; check "the dialog's end stored nothing ($before, found '$v')" $?
+echo "link vela-wired 1" >&4
+sleep 2
+# The link down took the window to its mouse cards: the card is clicked, then the DPI tab.
+click $(at 650 438)
+sleep 1
+click $(at 100 272)
+xdotool mousemove $(at 700 30); sleep 0.5
+shot 12-after-link
+p=$(pixel 12-after-link $(at 230 190))
+want="srgb($((before & 255)),$(((before >> 8) & 255)),$(((before >> 16) & 255)))"
+[ "$p" = "$want" ]; check "the window took the clicks: level 1's band is shown ($p, $want)" $?
 
 exit $fail
