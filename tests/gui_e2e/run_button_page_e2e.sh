@@ -267,5 +267,21 @@ settle
 xdotool mousemove $(at 1000 700); sleep 0.3
 shot 13-macro
 near_accent 13-macro $(at 760 374); check "the forward label is lit" $?
+lit_row() {  # shot, x, y: the selected row's teal fill, not the plain row's grey
+  local r g b
+  read -r r g b <<<"$(rgb "$1" "$2" "$3")"
+  [ $((g - r)) -gt 25 ]
+}
+lit_row 13-macro $(at 240 345); check "the forward button's row is lit" $?
+lit_row 13-macro $(at 240 305); [ $? -ne 0 ]; check "the back button's row is not" $?
+# What the emulated mouse holds now, by the FIFO's dump: the map with the macro's slot, and
+# the macro itself.
+echo "dump vela-wired" >&4
+found=1
+for _ in $(seq 50); do
+  grep -q -- "dump vela-wired: .* buttons=10 01 00 10 02 00 10 04 00 10 08 00 90 24 02 40 01 00.* macros=1 " "$log" && { found=0; break; }
+  sleep 0.1
+done
+check "the mouse holds the map and the macro (dump)" $found
 
 exit $fail
