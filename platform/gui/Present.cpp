@@ -122,6 +122,25 @@ CRect CopyIntoFrame(Surface& frame, const Surface& src, const CRect& logical) {
   return dev;
 }
 
+// An opaque, square window at the display's scale, on a display that keeps its own copy: the
+// program's surface goes to the display as it is. Composing would only set the alpha bytes, which
+// an opaque window's display ignores, and a frame of our own would be one more window-size copy.
+bool PresentStraight(WindowRec& w, Backend& b, const Surface& src, const std::vector<CRect>& rects, const CRect& area) {
+  w.frame.Reset();
+  const CRect limit(0, 0, std::min(w.rect.Width(), src.Width()), std::min(w.rect.Height(), src.Height()));
+  std::vector<CRect> shown;
+  for (const CRect& wanted : rects) {
+    CRect logical, r;
+    if (!logical.IntersectRect(wanted, limit) || !r.IntersectRect(src.PixelRect(logical), area)) continue;
+    shown.push_back(r);
+  }
+  if (shown.empty()) return true;
+  ++w.frameCount;
+  b.Present(w, src, shown);
+  ReportFirstFrame();
+  return true;
+}
+
 bool PresentInto(HWND hwnd, const Surface& src, const std::vector<CRect>& rects, bool wholeLayered) {
   WindowRec* w = Find(hwnd);
   Backend* b = CurrentBackendImpl();
@@ -129,6 +148,8 @@ bool PresentInto(HWND hwnd, const Surface& src, const std::vector<CRect>& rects,
   const CRect device = DeviceRect(*w);
   int cw = device.Width(), ch = device.Height();
   if (w->rect.Width() <= 0 || w->rect.Height() <= 0 || cw <= 0 || ch <= 0) return false;
+  if (!wholeLayered && b->KeepsWindowPixels() && !w->Layered() && w->roundRadius <= 0 && src.Scale() == Scale())
+    return PresentStraight(*w, *b, src, rects, CRect(0, 0, cw, ch));
   if (w->frame.PixelWidth() != cw || w->frame.PixelHeight() != ch) {
     Surface fresh(cw, ch);
     if (!fresh.IsValid()) return false;

@@ -182,11 +182,21 @@ class SdlBackend : public Backend {
       // Premultiplied pixels shown as they are: on an opaque window that is the image over black.
       const uint8_t* src = reinterpret_cast<const uint8_t*>(composed.Bits()) +
                            static_cast<size_t>(r.top) * composed.Stride() + r.left * 4;
-      if (fmt == SDL_PIXELFORMAT_RGB888 || fmt == SDL_PIXELFORMAT_ARGB8888) {
+      if (fmt == SDL_PIXELFORMAT_RGB888) {
+        // The alpha byte is padding here: an opaque window's paint surface goes as it is.
         uint8_t* dst = static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(r.top) * target->pitch + r.left * 4;
         for (int y = 0; y < r.Height(); ++y)
           std::memcpy(dst + static_cast<size_t>(y) * target->pitch, src + static_cast<size_t>(y) * composed.Stride(),
                       static_cast<size_t>(r.Width()) * 4);
+      } else if (fmt == SDL_PIXELFORMAT_ARGB8888) {
+        // Here it is read: a window shown straight from its paint surface is made opaque.
+        const uint32_t opaque = w.Layered() || w.roundRadius > 0 ? 0u : 0xFF000000u;
+        for (int y = 0; y < r.Height(); ++y) {
+          const uint32_t* from = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y) * composed.Stride());
+          uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                     static_cast<size_t>(r.top + y) * target->pitch) + r.left;
+          for (int x = 0; x < r.Width(); ++x) to[x] = from[x] | opaque;
+        }
       } else {
         SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ARGB8888, src, composed.Stride(), fmt,
                           static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(r.top) * target->pitch +
@@ -198,6 +208,8 @@ class SdlBackend : public Backend {
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (!shown.empty()) SDL_UpdateWindowSurfaceRects(Win(w), shown.data(), static_cast<int>(shown.size()));
   }
+
+  bool KeepsWindowPixels() const override { return true; }
 
   void Pump() override {
     wakePending_.store(false);

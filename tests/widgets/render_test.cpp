@@ -3,6 +3,7 @@
 #include "tests/widgets/WidgetFixture.h"
 #include "platform/gui/Resource.h"
 #include "platform/gui/Canvas.h"
+#include "widgets/controls/MText.h"
 #include "widgets/core/MenuWnd.h"
 
 namespace wtest {
@@ -259,6 +260,31 @@ TEST_F(PaintTest, ChangesFarApartRepaintTheirOwnAreasAsAWholePaintWould) {
   // left with the translucent control over it; right alone.
   EXPECT_TRUE(FrameIs(partial, {CRect(10, 10, 60, 50), CRect(250, 10, 280, 40)}, whole, before));
   EXPECT_NE(whole.GetPixel(130, 20), before.GetPixel(130, 20)) << "the middle control did change";
+}
+
+// The window's background is a stretched picture drawn straight into the paint (no copy of
+// it at the window's size is kept). A control over part of it changes: that area shows the
+// picture under the control as a whole paint shows it, and the rest is left alone.
+TEST_F(PaintTest, AStretchedBackgroundRepaintsPartlyAsAWholePaintWould) {
+  TestDialog& d = MakeDialog(200, 120);
+  PaintManager& pm = d.GetPaintManager();
+  auto* background = Add<MPicture>(d, 1u, CRect(0, 0, 200, 120), 1, 1);
+  ASSERT_EQ(background->SetImage("main_bkg.png", 1), 1);
+  background->SetShowMode(SHOW_MODE_STRETCH);
+  Probe* glass = Add<Probe>(d, 2u, CRect(60, 40, 100, 80), Color(0x6000FF00));
+  pm.Invalidate();
+  Pump(d);
+  const Surface before = Headless::Frame(d.GetSafeHwnd());
+  EXPECT_EQ(background->GetCacheSurface(), nullptr) << "no window-size copy of the picture";
+
+  glass->color = Color(0x60FF0000);
+  glass->UpdateControl(1, 0);
+  Pump(d);
+  const Surface partial = Headless::Frame(d.GetSafeHwnd());
+  pm.Invalidate();
+  Pump(d);
+  EXPECT_TRUE(FrameIs(partial, {CRect(60, 40, 100, 80)}, Headless::Frame(d.GetSafeHwnd()), before));
+  EXPECT_NE(partial.GetPixel(70, 50), before.GetPixel(70, 50)) << "the control's change shows";
 }
 
 // The menu case: a pop-up window over the dialog. Moving the hover from one item to the next

@@ -1,6 +1,9 @@
 #include "widgets/controls/MText.h"
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
 
 #include "widgets/core/ControlFactory.h"
 #include "widgets/core/MRender.h"
@@ -78,6 +81,23 @@ void MPicture::SetCustomRect(CRect rect) {
 }
 
 void MPicture::DrawControl(HDC& dc, CRect) {
+  // A stretched picture is one scaled draw, which the paint's clip keeps to the area being
+  // repainted; a cache would hold a second copy of it at its shown size (for the window's
+  // background, a copy the size of the window) to save only that draw. Where the picture
+  // starts on a whole device pixel the draw gives the cache's pixels exactly; elsewhere (a
+  // fractional scale) the cache is kept, so nothing shown changes.
+  if (m_showMode == SHOW_MODE_STRETCH && dc && m_strip.IsValid()) {
+    double x = m_rect.left, y = m_rect.top;
+    cairo_user_to_device(dc, &x, &y);
+    if (x == std::floor(x) && y == std::floor(y)) {
+      cairo_save(dc);
+      cairo_rectangle(dc, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height());
+      cairo_clip(dc);
+      m_strip.Draw(dc, m_rect, 0);
+      cairo_restore(dc);
+      return;
+    }
+  }
   DrawCached(dc, [this](cairo_t* cache) {
     if (!m_strip.IsValid()) return;
     HDC c = cache;

@@ -80,6 +80,10 @@ class Backend {
   // The layer's composed visible pixels of the window (opaque, or with alpha when layered):
   // rects (device pixels, within composed) changed and are shown together.
   virtual void Present(WindowRec& w, const Surface& composed, const std::vector<CRect>& rects) = 0;
+  // Whether the display keeps the window's pixels itself, so that an opaque, square window can
+  // be shown straight from the program's surface (its alpha bytes then mean nothing) with no
+  // composed frame of the layer's own. The headless backend is the display: it keeps the frame.
+  virtual bool KeepsWindowPixels() const { return false; }
   virtual void Pump() = 0;
   virtual void Wait(uint64_t timeoutMs) = 0;
   // Waits up to timeoutMs of real time for an event or a Wake, and never moves a virtual clock
