@@ -171,6 +171,9 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   PagePlace* FindPlace(const char* name);
   void RefreshPageOnUi(UiPage page);
   int CurrentCardType();
+  // Every dismissal of the pop-ups, whatever brought it: the windows by their rules, then
+  // each page's own (a macro recording stops and is stored).
+  void DismissPopupsOnUi();
 
   // ---- worker thread ----
   // Makes a model current: its database, the session's model, the device manager's type,

@@ -159,7 +159,7 @@ void DeviceMainDlg::OnSendFailure(int connectionMode) {
   const int type = def_.worker.currentType;
   const int modeNow = devices_.GetConnectionMode();
   Post([this, type, modeNow] {
-    tavrick::ui::DismissPopups();
+    DismissPopupsOnUi();
     CDeviceList* cards = def_.ui.w.cards;
     if (cards) cards->SetDeviceState(type, 1, 1);
     if (def_.ui.pagesShown) return;
@@ -184,11 +184,13 @@ void DeviceMainDlg::ShowDpiTip(int dpi) {
 }
 
 void DeviceMainDlg::DismissPopups() {
-  Post([this] {
-    tavrick::ui::DismissPopups([this] {
-      for (PagePlace& place : def_.ui.pages)
-        if (place.page) place.page->Dismiss();
-    });
+  Post([this] { DismissPopupsOnUi(); });
+}
+
+void DeviceMainDlg::DismissPopupsOnUi() {
+  tavrick::ui::DismissPopups([this] {
+    for (PagePlace& place : def_.ui.pages)
+      if (place.page) place.page->Dismiss();
   });
 }
 

@@ -7,8 +7,6 @@
 #include "platform/gui/Surface.h"
 #include "platform/system/Folders.h"
 #include "ui/DeviceMainDlgPrivate.h"
-#include "ui/Page.h"
-#include "ui/Popups.h"
 #include "widgets/core/Manager.h"
 #include "widgets/core/PaintManager.h"
 
@@ -43,10 +41,7 @@ void DeviceMainDlg::Shutdown() {
   if (notifyThread_.joinable()) notifyThread_.join();
   step("notification");
   if (GetSafeHwnd() && Native::IsWindow(GetSafeHwnd())) {
-    tavrick::ui::DismissPopups([this] {
-      for (PagePlace& place : def_.ui.pages)
-        if (place.page) place.page->Dismiss();
-    });
+    DismissPopupsOnUi();
     step("pop-ups");
     for (MWindow* kept : {static_cast<MWindow*>(dpiTip_.get()), static_cast<MWindow*>(saveWait_.get())})
       if (kept && kept->GetSafeHwnd() && Native::IsWindow(kept->GetSafeHwnd())) Native::DestroyWindow(kept->GetSafeHwnd());

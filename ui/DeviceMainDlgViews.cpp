@@ -3,7 +3,6 @@
 
 #include "ui/DeviceMainDlgPrivate.h"
 #include "ui/Page.h"
-#include "ui/Popups.h"
 #include "widgets/controls/DeviceList.h"
 #include "widgets/controls/MButton.h"
 #include "widgets/controls/MTabCtrl.h"
@@ -161,10 +160,7 @@ void DeviceMainDlg::ApplyDevicesView(const DevicesView& view) {
     SetStateText(view.connectionMode == kModeWireless ? 52 : 51);
     ShowDevicePages(true);
   }
-  tavrick::ui::DismissPopups([this] {
-    for (PagePlace& place : def_.ui.pages)
-      if (place.page) place.page->Dismiss();
-  });
+  DismissPopupsOnUi();
 }
 
 int DeviceMainDlg::CurrentCardType() { return def_.ui.w.cards ? def_.ui.w.cards->GetSelectDevice() : 0; }

@@ -1,14 +1,17 @@
 // A recording on the macro page of the whole main window, over the emulated mice and the
-// models' own SQLite files, ended by the mouse rather than by the user: unplugged, or
-// replaced by another model. Either way the recording stops and the frame is usable again.
-// Unplugged, the keys taken so far are stored. Replaced, the worker has opened the other
-// model's file before the page hears of it: nothing recorded may be written into that file.
+// models' own SQLite files, ended by the mouse rather than by the user: unplugged, replaced
+// by another model, or by the pop-up dismissal that a failed send or a link report brings.
+// Each time the recording stops and the frame is usable again. Unplugged or dismissed, the
+// keys taken so far are stored. Replaced, the worker has opened the other model's file
+// before the page hears of it: nothing recorded may be written into that file.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "device/DeviceWorker.h"
 #include "emulator/Emulator.h"
 #include "platform/gui/Headless.h"
 #include "platform/gui/Native.h"
@@ -50,9 +53,9 @@ std::vector<std::string> Stored(const std::string& path) {
 
 class MacroPageWindow : public MainWindowRig {
  protected:
-  void Start(bool withKestrel) {
+  void Start(bool withKestrel, emu::UnitSpec vela = emu::VelaWired()) {
     if (withKestrel) kestrel_ = emu_->Plug(emu::KestrelWired());
-    vela_ = emu_->Plug(emu::VelaWired());
+    vela_ = emu_->Plug(std::move(vela));
     StartWindow();
     ASSERT_TRUE(PumpUntil([&] {
       return window_->Worker().Presence() && View().pagesShown && View().currentType == 1 && Page();
@@ -113,6 +116,40 @@ TEST_F(MacroPageWindow, AnotherModelTakingOverStopsTheRecordingAndWritesNothingI
   EXPECT_EQ(Stored(DbFile("vela")), std::vector<std::string>{"macro Custom 1"});
   EXPECT_EQ(Page()->ShownMacro(), 0) << "the Kestrel has no macros";
 }
+
+// What dismisses the pop-ups while a wireless mouse is recorded on.
+struct Dismissal {
+  const char* name;
+  std::function<void(emu::Emulator&, DeviceMainDlg&, int unit)> cause;
+};
+
+void PrintTo(const Dismissal& d, std::ostream* os) { *os << d.name; }
+
+class MacroPageDismissal : public MacroPageWindow, public ::testing::WithParamInterface<Dismissal> {};
+
+TEST_P(MacroPageDismissal, StopsTheRecordingAndStoresIt) {
+  Start(false, emu::VelaReceiver());
+  GetParam().cause(*emu_, *window_, vela_);
+  ASSERT_TRUE(PumpUntil([&] { return !Page()->Recording(); }));
+  Settle();
+  EXPECT_TRUE(View().w.tabs->IsEnabled());
+  EXPECT_EQ(Stored(DbFile("vela")), kRecorded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, MacroPageDismissal,
+    ::testing::Values(
+        // A send the wireless mouse does not take.
+        Dismissal{"FailedSend",
+                  [](emu::Emulator& emu, DeviceMainDlg& window, int unit) {
+                    emu::Faults faults;
+                    faults.fail_writes = 1;
+                    emu.SetFaults(unit, faults);
+                    window.Worker().QueueCommand(command::kSendButtons);
+                  }},
+        // The mouse reports its link and battery (a read-back follows the dismissal).
+        Dismissal{"BatteryReport", [](emu::Emulator& emu, DeviceMainDlg&, int unit) { emu.SendLinkState(unit, 1, 80, 0); }}),
+    [](const ::testing::TestParamInfo<Dismissal>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavrick::ui
