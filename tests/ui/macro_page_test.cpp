@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/MacroPageRig.h"
+#include "ui/dialogs/RecordEditDlg.h"
 
 namespace tavrick::ui {
 namespace {
@@ -357,6 +358,82 @@ TEST_F(MacroPageTest, TheKeyDialogInsertsOnlyOnOk) {
     Pump();
     EXPECT_TRUE(seen);
     EXPECT_FALSE(Native::FindWindow("MWindow", "RecordEditDlg"));
+    EXPECT_EQ(StoredRows(id), c.rows);
+  }
+}
+
+TEST_F(MacroPageTest, TheKeyDialogsFieldIsLeftByTabOrAClick) {
+  using Dlg = RecordEditDlg;
+  // A key pressed in the dialog, or a click on one of its controls.
+  struct Step {
+    int key;
+    unsigned click;
+  };
+  const Step a{kScanA, 0}, b{kScanB, 0}, tab{kScanTab, 0}, enter{kScanEnter, 0}, esc{kScanEsc, 0};
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"Tab is the key taken, then Enter on OK", {tab, enter}, {KeyRow(true, "Tab", 9), Pause(10), KeyRow(false, "Tab", 9), Pause(10)}},
+      {"Tab on OK goes back to the field for another key", {a, tab, b, enter}, {KeyRow(true, "B", 66), Pause(10), KeyRow(false, "B", 66), Pause(10)}},
+      {"a click on the field takes another key", {a, {0, Dlg::kFieldId}, b, enter}, {KeyRow(true, "B", 66), Pause(10), KeyRow(false, "B", 66), Pause(10)}},
+      // Left by the click, the field takes no more keys: Esc is the dialog's again.
+      {"a click beside the open field leaves it, then Esc cancels", {{0, Dlg::kLabelId}, esc}, {}},
+      {"a click on the close button after a key cancels", {a, {0, Dlg::kCloseId}}, {}},
+      {"a click on OK before any key inserts nothing", {{0, Dlg::kOkId}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClickControl(M::kNew);
+    const int id = page_->ShownMacro();
+    bool opened = false, trapped = false;
+    auto dialog = [] {
+      HWND w = Native::FindWindow("MWindow", Dlg::kWindowTitle);
+      return w ? reinterpret_cast<MDialog*>(Native::GetWindowLongPtr(w, GWLP_USERDATA)) : nullptr;
+    };
+    // Whatever the steps left open is closed (and counted) once they have been taken.
+    std::function<void(int)> guard = [&](int turns) {
+      Native::PostTask([&, turns] {
+        if (turns > 0) return guard(turns - 1);
+        if (MDialog* d = dialog()) {
+          trapped = true;
+          Native::PostMessage(d->GetSafeHwnd(), WM_CLOSE, 2, 0);
+        }
+      });
+    };
+    // Each step once the one before has been taken, the first once the field is open.
+    std::function<void(size_t, int)> step = [&](size_t i, int turns) {
+      Native::PostTask([&, i, turns] {
+        MDialog* d = dialog();
+        auto* field = d ? dynamic_cast<MEdit*>(d->GetPaintManager().GetControl(Dlg::kFieldId)) : nullptr;
+        if (!field || (i == 0 && !field->IsEditFocused())) {
+          if (turns > 0) step(i, turns - 1);
+          return;
+        }
+        opened = true;
+        const Step& s = c.steps[i];
+        if (s.key) {
+          Headless::KeyPress(s.key);
+        } else {
+          CRect window;
+          Native::GetWindowRect(d->GetSafeHwnd(), &window);
+          const CPoint at = d->GetPaintManager().GetControl(s.click)->GetRect().CenterPoint();
+          const CPoint screen(window.left + at.x, window.top + at.y);
+          Headless::AdvanceClock(600);
+          Headless::MouseMove(screen);
+          Headless::Click(Headless::Button::Left, screen);
+        }
+        if (i + 1 < c.steps.size()) step(i + 1, 50);
+        else guard(20);
+      });
+    };
+    step(0, 50);
+    Native::PostMessage(host_->GetSafeHwnd(), M::kInsertMenuMessage, 0, M::kItemKey);
+    Pump();
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(trapped) << "the dialog was still open after the last step";
+    EXPECT_FALSE(Native::FindWindow("MWindow", Dlg::kWindowTitle));
     EXPECT_EQ(StoredRows(id), c.rows);
   }
 }
