@@ -151,6 +151,9 @@ void ButtonPage::ChooseButton(int index) {
 
 bool ButtonPage::RefuseLeftButton() {
   if (SelectedKey() != 0) return false;
+  // The category pressed has checked itself: behind the notice the panel shows what the button
+  // has, not what it was refused; and again after it, which may have seen a refresh.
+  ShowAssignment();
   ShowMessageBox(Owner(), Text(175), Text(177), kMessageBoxOneButton);
   ShowAssignment();
   return true;

@@ -575,12 +575,15 @@ TEST_F(ButtonPageTest, TheLeftButtonIsNeverReassigned) {
     } else {
       NewClickUnpumped(Get(id)->GetRect().CenterPoint());
     }
-    AnswerBox([&title](HWND box) {
+    std::vector<int> checkedBehind;
+    AnswerBox([&](HWND box) {
       title = Native::GetWindowText(box);
+      checkedBehind = Checked();
       Headless::KeyPress(kScanEnter);
     });
     Pump();
     EXPECT_EQ(boxes_, before + 1) << "the notice was shown";
+    EXPECT_EQ(checkedBehind, std::vector<int>{P::kMouse}) << "behind the notice the panel shows what the button has";
     EXPECT_EQ(RowCount(), 0);
     EXPECT_TRUE(Frames(0x09).empty());
     EXPECT_EQ(Checked(), std::vector<int>{P::kMouse});
