@@ -9,7 +9,7 @@ foreach(src ${FUZZ_SOURCES})
   add_executable(fuzz_${name} ${src})
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(fuzz_${name} PRIVATE tavrick_core tavrick_test_support)
+  target_link_libraries(fuzz_${name} PRIVATE tavrick_test_support)
 endforeach()
 
 # Coverage feedback from the code under test, not only from the fuzz targets themselves.

@@ -60,10 +60,14 @@ endforeach()
 tavrick_sources(TEST_SUPPORT_SOURCES tests/support)
 if(TEST_SUPPORT_SOURCES)
   add_library(tavrick_test_support STATIC ${TEST_SUPPORT_SOURCES})
-  target_link_libraries(tavrick_test_support PUBLIC tavrick_core)
+  set(scope PUBLIC)
 else()
   add_library(tavrick_test_support INTERFACE)
+  set(scope INTERFACE)
 endif()
+# The core comes whole, as the program links it: pages and controls register themselves from
+# files nothing else refers to, and a window in a test or a benchmark must have every one.
+target_link_libraries(tavrick_test_support ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,tavrick_core>")
 target_include_directories(tavrick_test_support INTERFACE ${CMAKE_SOURCE_DIR})
 
 # The local update server of the tests (HTTP and HTTPS).
