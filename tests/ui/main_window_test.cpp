@@ -156,8 +156,8 @@ TEST_F(MainWindow, IdsNobodyHandlesQueueNothing) {
     unsigned id;
     long handled;
   };
-  // Unknown ids, ids accepted without work, and page ids whose page is a placeholder.
-  const Case cases[] = {{29, 0}, {42, 1}, {94, 1}, {97, 1}, {218, 1}, {224, 1}, {62, 0}, {120, 0}, {260, 0}, {500, 0}};
+  // Unknown ids, and ids accepted without work.
+  const Case cases[] = {{29, 0}, {42, 1}, {94, 1}, {97, 1}, {218, 1}, {224, 1}, {62, 0}, {260, 0}, {500, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(window_->OnMessage(c.id, DUI::NOTIFY_CLICK, 0, 0), c.handled) << c.id;
     EXPECT_EQ(window_->Worker().QueuedCount(), 0u) << c.id;
