@@ -6,6 +6,7 @@
 //
 // Text formats use the Windows DT_* numbers.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,18 +20,31 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace DUI {
 
 // A decoded image (premultiplied ARGB pixels). Cheap to move; copies share nothing.
+// An image opened on demand knows its size from the file's header and decodes at the first
+// look at its pixels (IsValid or Pixels), on whichever thread looks first.
 class Image {
  public:
-  Image() = default;
-  explicit Image(Surface pixels) : pixels_(std::move(pixels)) {}
-  bool IsValid() const { return pixels_.IsValid(); }
-  int Width() const { return pixels_.Width(); }
-  int Height() const { return pixels_.Height(); }
-  const Surface& Pixels() const { return pixels_; }
-  Surface& Pixels() { return pixels_; }
+  Image();
+  explicit Image(Surface pixels);
+  Image(const Image& other);
+  Image& operator=(const Image& other);
+  Image(Image&&) noexcept;
+  Image& operator=(Image&&) noexcept;
+  ~Image();
+  bool IsValid() const { return Pixels().IsValid(); }
+  int Width() const;
+  int Height() const;
+  const Surface& Pixels() const;
+  Surface& Pixels();
+  // False only for an image opened on demand that nobody has looked at yet.
+  bool IsDecoded() const { return !Pending(); }
 
   // PNG from a file or from memory; an invalid image when it cannot be decoded.
   static Image FromFile(const std::string& path);
+  // A PNG file whose header gives a size, decoded when first looked at; an image of width 0
+  // when the file is no PNG or cannot be read. One whose data turns out broken is then
+  // invalid (nothing to draw).
+  static Image FromFileOnDemand(const std::string& path);
   static Image FromPngData(const void* data, size_t size);
   // An image compiled into the library (see Resource.h), PNG data.
   static Image FromResource(int id, const char* type = "PNG");
@@ -40,7 +54,11 @@ class Image {
   static Image FromIconData(const void* data, size_t size, int wantedSize = 0);
 
  private:
-  Surface pixels_;
+  struct PendingFile;
+  bool Pending() const;
+  void Decode() const;
+  mutable Surface pixels_;
+  std::unique_ptr<PendingFile> pending_;
 };
 
 // Font style bits.

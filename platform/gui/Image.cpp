@@ -1,8 +1,14 @@
 // Image decoding: PNG through cairo, icon files by our own reader (PNG or BMP entries).
 #include <cairo.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "base/FileRead.h"
@@ -108,6 +114,81 @@ Image DecodeBmpEntry(const uint8_t* d, size_t n) {
 }
 
 }  // namespace
+
+struct Image::PendingFile {
+  std::string path;
+  int width = 0;
+  int height = 0;
+  std::mutex lock;
+  std::atomic<bool> done{false};
+};
+
+Image::Image() = default;
+Image::Image(Surface pixels) : pixels_(std::move(pixels)) {}
+Image::Image(const Image& other) : pixels_(other.Pixels()) {}
+Image::~Image() = default;
+Image::Image(Image&&) noexcept = default;
+Image& Image::operator=(Image&&) noexcept = default;
+
+int Image::Width() const { return Pending() ? pending_->width : pixels_.Width(); }
+int Image::Height() const { return Pending() ? pending_->height : pixels_.Height(); }
+
+const Surface& Image::Pixels() const {
+  if (Pending()) Decode();
+  return pixels_;
+}
+
+Surface& Image::Pixels() {
+  if (Pending()) Decode();
+  return pixels_;
+}
+
+Image& Image::operator=(const Image& other) {
+  if (this != &other) {
+    pixels_ = other.Pixels();
+    pending_.reset();
+  }
+  return *this;
+}
+
+bool Image::Pending() const { return pending_ && !pending_->done.load(std::memory_order_acquire); }
+
+void Image::Decode() const {
+  std::lock_guard<std::mutex> guard(pending_->lock);
+  if (pending_->done.load(std::memory_order_relaxed)) return;
+  Image decoded = FromFile(pending_->path);
+  // The header promised this size; pixels of another would be read past by the frames the
+  // callers cut from the promised width.
+  if (decoded.pixels_.Width() == pending_->width && decoded.pixels_.Height() == pending_->height)
+    pixels_ = std::move(decoded.pixels_);
+  pending_->done.store(true, std::memory_order_release);
+}
+
+Image Image::FromFileOnDemand(const std::string& path) {
+  // The signature, then IHDR first with its width and height (big-endian).
+  // Non-blocking: a FIFO of that name must not hold the caller; it fails the regular-file check.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {};
+  struct stat st {};
+  uint8_t head[24];
+  const bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= kMaxImageFile &&
+                    ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head);
+  ::close(fd);
+  if (!read || !IsPng(head, sizeof head) || std::memcmp(head + 12, "IHDR", 4) != 0) return {};
+  auto be32 = [](const uint8_t* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+  };
+  const uint32_t width = be32(head + 16), height = be32(head + 20);
+  // Cairo's limit for an image surface.
+  if (width == 0 || height == 0 || width > 32767 || height > 32767) return {};
+  Image image;
+  image.pending_ = std::make_unique<PendingFile>();
+  image.pending_->path = path;
+  image.pending_->width = static_cast<int>(width);
+  image.pending_->height = static_cast<int>(height);
+  return image;
+}
 
 Image Image::FromFile(const std::string& path) {
   const base::FileBytes file = base::ReadRegularFile(path, kMaxImageFile);

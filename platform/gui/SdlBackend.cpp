@@ -2,13 +2,17 @@
 // Everything here is in device pixels; the core converts to and from logical ones.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "base/Trace.h"
@@ -28,6 +32,32 @@ SDL_HitTestResult HitTestCallback(SDL_Window*, const SDL_Point* area, void* data
   const CPoint screen = LogicalPoint(CPoint(d.left + area->x, d.top + area->y), h);
   // The window manager moves the window when the press lands on the caption.
   return HitTest(h, screen) == HTCAPTION ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
+// Opening the X input method compiles the locale's Compose table (half a megabyte of text for
+// UTF-8 locales), about a sixth of the program's start. libX11 keeps the compiled table in the
+// folder XCOMPOSECACHE names and maps it on later starts; it never does so for root. The
+// user's own setting wins; otherwise the folder is <cache>/<class>/compose, made 0700. Compose
+// sequences and input methods behave exactly as without it.
+void PrepareComposeCache(const std::string& cls) {
+  if (std::getenv("XCOMPOSECACHE") || geteuid() == 0 || cls.empty() || cls.find('/') != std::string::npos) return;
+  std::string base;
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && x[0] == '/')
+    base = x;
+  else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+    base = std::string(home) + "/.cache";
+  else
+    return;
+  std::string folder = base;
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
+  for (const std::string& part : {cls, std::string("compose")}) {
+    folder += "/" + part;
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
+  }
+  // Only a folder of ours: libX11 would refuse the files of another user anyway.
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return;
+  setenv("XCOMPOSECACHE", folder.c_str(), 0);
 }
 
 class SdlBackend : public Backend {
@@ -53,6 +83,7 @@ class SdlBackend : public Backend {
       setenv("SDL_VIDEO_X11_WMCLASS", cls.c_str(), 0);
       setenv("SDL_VIDEO_WAYLAND_WMCLASS", cls.c_str(), 0);
     }
+    PrepareComposeCache(cls);
     // SDL video starts once per process and stays up: starting it again after a shutdown
     // fails on X11 after a few rounds.
     static bool videoUp = false;

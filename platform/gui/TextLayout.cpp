@@ -576,13 +576,6 @@ int Canvas::DrawText(const std::string& text, CRect* rect, const Font& font, ARG
     if (format & DT_CENTER) x = rect->left + (rect->Width() - width) / 2.0;
     else if (format & DT_RIGHT) x = rect->right - width;
   }
-  cairo_save(cr_);
-  if (!(format & DT_NOCLIP)) {
-    cairo_rectangle(cr_, rect->left, rect->top, rect->Width(), rect->Height());
-    cairo_clip(cr_);
-  }
-  cairo_set_source_rgba(cr_, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0,
-                        ((color >> 24) & 0xFF) / 255.0);
   const int ox = static_cast<int>(std::round(x)) - rect->left, oy = static_cast<int>(std::round(y)) - rect->top;
   cairo_surface_t* mask = nullptr;
   // Only the inked part of the rectangle is kept and painted.
@@ -606,10 +599,18 @@ int Canvas::DrawText(const std::string& text, CRect* rect, const Font& font, ARG
         },
         CAIRO_FORMAT_A8);
   }
+  cairo_save(cr_);
+  cairo_set_source_rgba(cr_, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0,
+                        ((color >> 24) & 0xFF) / 255.0);
   if (mask) {
+    // The mask lies within the rectangle already: no clip of its own to intersect and apply.
     cairo_mask_surface(cr_, mask, rect->left + inked.left, rect->top + inked.top);
     cairo_surface_destroy(mask);
   } else {
+    if (!(format & DT_NOCLIP)) {
+      cairo_rectangle(cr_, rect->left, rect->top, rect->Width(), rect->Height());
+      cairo_clip(cr_);
+    }
     cairo_move_to(cr_, rect->left + ox, rect->top + oy);
     pango_cairo_show_layout(cr_, layout);
   }

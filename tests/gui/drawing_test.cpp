@@ -157,6 +157,72 @@ TEST(GuiDrawing, SurfacesRoundTripThroughPng) {
   EXPECT_FALSE(Image::FromPngData(junk, sizeof junk).IsValid());
 }
 
+// An image opened on demand has its size from the header and its pixels at the first look;
+// what is no PNG gives width 0, and a PNG whose data is broken draws nothing.
+TEST(GuiDrawing, ImagesOpenedOnDemandDecodeAtTheFirstLook) {
+  Surface s(5, 3);
+  s.SetPixel(4, 2, 0xFF405060);
+  const std::string good = ::testing::TempDir() + "/lumet_on_demand.png";
+  ASSERT_TRUE(s.WritePng(good));
+  std::string bytes;
+  {
+    FILE* f = fopen(good.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    fclose(f);
+  }
+  auto write = [](const std::string& name, const std::string& content) {
+    const std::string path = ::testing::TempDir() + "/" + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (f) {
+      fwrite(content.data(), 1, content.size(), f);
+      fclose(f);
+    }
+    return path;
+  };
+  // The header intact, the compressed data after it overwritten.
+  std::string broken = bytes;
+  for (size_t i = 40; i + 12 < broken.size(); ++i) broken[i] = static_cast<char>(0x5A);
+  const struct {
+    const char* name;
+    std::string path;
+    int width, height;  // 0: refused at once
+    bool valid;         // after decoding
+  } cases[] = {
+      {"good", good, 5, 3, true},
+      {"broken data", write("lumet_broken.png", broken), 5, 3, false},
+      {"header cut short", write("lumet_short.png", bytes.substr(0, 20)), 0, 0, false},
+      {"no PNG", write("lumet_text.png", "just some text, no image at all"), 0, 0, false},
+      {"missing", ::testing::TempDir() + "/lumet_missing.png", 0, 0, false},
+      {"a folder", ::testing::TempDir(), 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image image = Image::FromFileOnDemand(c.path);
+    EXPECT_EQ(image.Width(), c.width);
+    EXPECT_EQ(image.Height(), c.height);
+    if (c.width == 0) continue;
+    EXPECT_FALSE(image.IsDecoded());
+    Image moved = std::move(image);
+    EXPECT_FALSE(moved.IsDecoded()) << "a move decodes nothing";
+    // Drawing looks at the pixels: decoded then, and a broken one draws nothing.
+    Surface target(5, 3);
+    Canvas canvas(target);
+    canvas.DrawImage(moved, CRect(0, 0, 5, 3));
+    EXPECT_TRUE(moved.IsDecoded());
+    EXPECT_EQ(moved.IsValid(), c.valid);
+    EXPECT_EQ(target.GetPixel(4, 2), c.valid ? 0xFF405060u : 0u);
+    if (c.valid) {
+      const Image copy = moved;
+      EXPECT_EQ(copy.Pixels().GetPixel(4, 2), 0xFF405060u);
+    } else {
+      EXPECT_EQ(moved.Width(), 0) << "nothing to cut frames from";
+    }
+  }
+}
+
 // Icon files: a directory of entries, each a PNG or a BMP with a doubled height and a mask.
 std::vector<uint8_t> IconFile(const std::vector<std::pair<int, std::vector<uint8_t>>>& entries) {
   std::vector<uint8_t> out = {0, 0, 1, 0, static_cast<uint8_t>(entries.size()), 0};

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "widgets/core/ControlFactory.h"
 #include "widgets/core/MRender.h"
@@ -182,12 +184,35 @@ void CArea::DrawControl(HDC& dc, CRect) {
       }
       return;
     }
+    // One line of constant alpha per row (or column): the ramp is built once as a strip one
+    // pixel across, premultiplied as the fills would be, and stretched over the other way in
+    // a single composite instead of a fill per line.
     const int n = m_direction ? h : w;
+    if (n <= 0 || w <= 0 || h <= 0) return;
+    cairo_surface_t* ramp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_direction ? 1 : n, m_direction ? n : 1);
+    unsigned char* data = cairo_image_surface_get_data(ramp);
+    if (cairo_surface_status(ramp) != CAIRO_STATUS_SUCCESS || !data) {
+      cairo_surface_destroy(ramp);
+      return;
+    }
+    const int stride = cairo_image_surface_get_stride(ramp);
+    auto premultiply = [](int channel, int a) { return static_cast<uint32_t>((channel * a + 127) / 255); };
     for (int i = 0; i < n; ++i) {
       const int a = std::clamp(LineAlpha(m_top, m_bottom, i, n), 0, 255);
-      const CRect line = m_direction ? CRect(0, i, w, i + 1) : CRect(i, 0, i + 1, h);
-      MRender::DrawColor(c, line, Color(a, base.GetR(), base.GetG(), base.GetB()));
+      const uint32_t pixel = (static_cast<uint32_t>(a) << 24) | (premultiply(base.GetR(), a) << 16) |
+                             (premultiply(base.GetG(), a) << 8) | premultiply(base.GetB(), a);
+      const size_t at = m_direction ? static_cast<size_t>(i) * stride : static_cast<size_t>(i) * 4;
+      std::memcpy(data + at, &pixel, 4);
     }
+    cairo_surface_mark_dirty(ramp);
+    cairo_save(c);
+    cairo_set_source_surface(c, ramp, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(c, 0, 0, w, h);
+    cairo_fill(c);
+    cairo_restore(c);
+    cairo_surface_destroy(ramp);
   });
 }
 

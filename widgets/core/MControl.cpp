@@ -317,22 +317,24 @@ double CacheScale(cairo_surface_t* s) {
   return sx;
 }
 
+// An ARGB32 image at scale 1 and offset 0: its pixels can be copied by rows.
+bool PlainSurface(cairo_surface_t* s) {
+  if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
+    return false;
+  double sx = 1.0, sy = 1.0, ox = 0.0, oy = 0.0;
+  cairo_surface_get_device_scale(s, &sx, &sy);
+  cairo_surface_get_device_offset(s, &ox, &oy);
+  return sx == 1.0 && sy == 1.0 && ox == 0.0 && oy == 0.0;
+}
+
 // Copies the w x h block of `from` at (fx, fy) into `to` at (dx, dy), what lies outside `from`
 // as transparent: what painting `from` with OPERATOR_SOURCE through a clip of that block does,
 // without cairo setting up a pattern over the whole window for each slice of each control (a
 // quarter of drawing 300 controls anew). Only for plain ARGB32 images at scale 1, offset 0 and
 // a whole-pixel position; false when it does not apply.
 bool CopyBlock(cairo_surface_t* from, double fx, double fy, cairo_surface_t* to, int dx, int dy, int w, int h) {
-  auto plain = [](cairo_surface_t* s) {
-    if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
-      return false;
-    double sx = 1.0, sy = 1.0, ox = 0.0, oy = 0.0;
-    cairo_surface_get_device_scale(s, &sx, &sy);
-    cairo_surface_get_device_offset(s, &ox, &oy);
-    return sx == 1.0 && sy == 1.0 && ox == 0.0 && oy == 0.0;
-  };
-  if (!plain(from) || !plain(to) || fx != std::floor(fx) || fy != std::floor(fy)) return false;
+  if (!PlainSurface(from) || !PlainSurface(to) || fx != std::floor(fx) || fy != std::floor(fy)) return false;
   if (std::abs(fx) > 1e6 || std::abs(fy) > 1e6) return false;
   const int sx0 = static_cast<int>(fx), sy0 = static_cast<int>(fy);
   const CRect dest = RectIntersection(CRect(dx, dy, dx + w, dy + h),
@@ -435,6 +437,32 @@ void MControl::CacheBackgroundSlice(HDC& dc, int slice) {
   cairo_set_source_surface(m_cacheDC, target, slice * w - x, -y);
   cairo_paint(m_cacheDC);
   cairo_restore(m_cacheDC);
+}
+
+void MControl::CacheBackgroundSlices(HDC& dc, int count) {
+  if (!m_cacheDC || !dc || count < 1) return;
+  CacheBackgroundSlice(dc, 0);
+  if (count == 1) return;
+  // Slice 0 now holds the background. In a cache of whole pixels (scale 1) the others are row
+  // copies of it, which stay in the processor's cache instead of reading the window's rows
+  // again per slice.
+  const int w = m_rect.Width(), h = m_cacheSize.cy;
+  if (PlainSurface(m_cacheSurface) && cairo_image_surface_get_width(m_cacheSurface) >= w * count &&
+      cairo_image_surface_get_height(m_cacheSurface) >= h) {
+    cairo_surface_flush(m_cacheSurface);
+    unsigned char* data = cairo_image_surface_get_data(m_cacheSurface);
+    const int stride = cairo_image_surface_get_stride(m_cacheSurface);
+    if (data) {
+      const size_t bytes = static_cast<size_t>(w) * 4;
+      for (int row = 0; row < h; ++row) {
+        unsigned char* line = data + static_cast<size_t>(row) * stride;
+        for (int k = 1; k < count; ++k) std::memcpy(line + bytes * k, line, bytes);
+      }
+      cairo_surface_mark_dirty_rectangle(m_cacheSurface, w, 0, w * (count - 1), h);
+      return;
+    }
+  }
+  for (int k = 1; k < count; ++k) CacheBackgroundSlice(dc, k);
 }
 
 void MControl::BeginSlice(int slice) {

@@ -202,8 +202,8 @@ class MControl : public MObject {
       UpdateMemDC(dc, w * count, h);
       if (!m_cacheDC) return;
       m_cacheSlices = count;
+      CacheBackgroundSlices(dc, count);
       for (int k = 0; k < count; ++k) {
-        CacheBackgroundSlice(dc, k);
         BeginSlice(k);
         draw(m_cacheDC, k);
         EndSlice();
@@ -212,6 +212,9 @@ class MControl : public MObject {
     PaintCacheSlice(dc, slice < 0 || slice >= count ? 0 : slice);
   }
   void CacheBackgroundSlice(HDC& dc, int slice);
+  // The background under the control into every slice: read from the target once, then
+  // repeated along each row of the cache where the surfaces allow it.
+  void CacheBackgroundSlices(HDC& dc, int count);
   void PaintCacheSlice(HDC& dc, int slice);
   // Copies only the part (window coordinates, within the control) of a slice.
   void PaintCacheSlicePart(HDC& dc, int slice, CRect part);

@@ -49,6 +49,12 @@ std::unique_ptr<Image> Owned(Image image) {
 
 std::unique_ptr<Image> MRender::LoadImageFromFile(const std::string& path) { return Owned(Image::FromFile(path)); }
 
+std::unique_ptr<Image> MRender::LoadImageOnDemand(const std::string& path) {
+  Image image = Image::FromFileOnDemand(path);
+  if (image.Width() <= 0) return nullptr;
+  return std::make_unique<Image>(std::move(image));
+}
+
 std::unique_ptr<Image> MRender::LoadImageFromFileEx(const std::string& path, int width, int height) {
   std::unique_ptr<Image> image = LoadImageFromFile(path);
   if (!image || (width == 0 && height == 0)) return image;

@@ -17,6 +17,9 @@ class MRender {
   MRender() = delete;
 
   static std::unique_ptr<Image> LoadImageFromFile(const std::string& path);
+  // Only the size now (null when the file is no PNG); the pixels are decoded when first drawn,
+  // so a window's start pays only for the images its first frame shows.
+  static std::unique_ptr<Image> LoadImageOnDemand(const std::string& path);
   // A thumbnail of the given size; the image's own size when both are 0.
   static std::unique_ptr<Image> LoadImageFromFileEx(const std::string& path, int width, int height);
   // A PNG resource compiled into the library (fromProgram is accepted for the interface; the

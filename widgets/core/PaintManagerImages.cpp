@@ -73,7 +73,7 @@ ImgResInfo* PaintManager::AddImgResInfo(const std::string& name, int count) {
   Lock lock(m_imageLock);
   auto it = m_imagesByName.find(name);
   if (it != m_imagesByName.end()) return it->second.get();
-  return CacheStrip(m_imagesByName, name, MRender::LoadImageFromFile(SkinPath(name)), count, name, 0);
+  return CacheStrip(m_imagesByName, name, MRender::LoadImageOnDemand(SkinPath(name)), count, name, 0);
 }
 
 ImgResInfo* PaintManager::AddImgResInfo(unsigned resourceId, const std::string& type, int count, int fromProgram) {
