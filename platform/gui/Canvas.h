@@ -6,6 +6,7 @@
 //
 // Text formats use the Windows DT_* numbers.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -141,6 +142,26 @@ struct LayoutCacheStats {
   size_t contextUpdates = 0;
 };
 LayoutCacheStats GetLayoutCacheStats();
+
+// One text as a drawing call laid it out in its rectangle: what a check that every text of a
+// window fits where it is shown compares.
+struct DrawnText {
+  const void* owner = nullptr;  // what SetDrawOwner named on this thread while it was drawn
+  std::string text;
+  CRect rect;  // the rectangle it was given, in the drawing surface's coordinates
+  Font font;
+  UINT format = 0;
+  CSize natural;  // the whole text on one line
+  CSize laidOut;  // as laid out for the rectangle: wrapped, or cut to what is shown
+  CRect ink;      // the inked pixels as drawn, relative to the rectangle's top left
+  bool cut = false;         // shown with an ellipsis
+  bool cutAtBreak = false;  // and the cut falls where the line may break (a word's end)
+};
+// Called on the drawing thread for every text drawn on a surface (measuring is not drawing);
+// an empty function ends it. Meant for checks; costs nothing while unset.
+void SetDrawObserver(std::function<void(const DrawnText&)> observer);
+// Names the owner of the texts this thread draws from now on; returns the previous name.
+const void* SetDrawOwner(const void* owner);
 // Bounds (defaults: 4 MiB by estimate, 4096 layouts); lowering them evicts at once.
 void SetLayoutCacheLimits(size_t bytes, size_t entries);
 void ClearLayoutCache();

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "base/Trace.h"
 #include "platform/gui/Canvas.h"
@@ -87,6 +89,56 @@ void KeepAlignment(PangoLayout* layout) {
     pango_layout_set_alignment(layout, align == PANGO_ALIGN_LEFT ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
 }
 
+int LogicalWidth(PangoLayout* layout) {
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  return logical.width;
+}
+
+// A single line cut with an ellipsis ends where pango allows a line break (after a word,
+// between two ideographs, between Thai words), at the last such place whose part still fits
+// with the ellipsis: "Middle…", never "Middle butt…". False, with the layout holding the whole
+// text again, when not even the first word fits; pango then cuts between characters.
+bool CutAtBreak(PangoLayout* layout, const std::string& shown, int width) {
+  const int limit = width * PANGO_SCALE;
+  int count = 0;
+  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+  std::vector<size_t> ends;  // byte offsets of the parts that end before a break
+  const char* p = shown.c_str();
+  for (int i = 1; i < count && *p; ++i) {
+    p = g_utf8_next_char(p);
+    if (i < count && attrs[i].is_line_break) ends.push_back(static_cast<size_t>(p - shown.c_str()));
+  }
+  auto part = [&shown](size_t end) {
+    std::string s = shown.substr(0, end);
+    while (!s.empty()) {
+      const char* last = g_utf8_find_prev_char(s.c_str(), s.c_str() + s.size());
+      if (!last || !g_unichar_isspace(g_utf8_get_char(last))) break;
+      s.resize(static_cast<size_t>(last - s.c_str()));
+    }
+    return s.empty() ? s : s + "\u2026";
+  };
+  auto fits = [&](size_t end) {
+    const std::string s = part(end);
+    if (s.empty()) return false;
+    pango_layout_set_text(layout, s.c_str(), static_cast<int>(s.size()));
+    return LogicalWidth(layout) <= limit;
+  };
+  // Longer parts are wider: the last that fits, by halving.
+  size_t lo = 0, hi = ends.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    if (fits(ends[mid])) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo > 0 && fits(ends[lo - 1])) {
+    g_object_set_data(G_OBJECT(layout), "lumet-cut-at-break", GINT_TO_POINTER(1));
+    return true;
+  }
+  pango_layout_set_text(layout, shown.c_str(), static_cast<int>(shown.size()));
+  return false;
+}
+
 void Configure(PangoLayout* layout, const std::string& text, const Font& font, UINT format, int width) {
   pango_layout_set_font_description(layout, Describe(font));
   if (font.style & (FontStyleUnderline | FontStyleStrikeout)) {
@@ -106,6 +158,11 @@ void Configure(PangoLayout* layout, const std::string& text, const Font& font, U
   pango_layout_set_text(layout, shown.c_str(), static_cast<int>(shown.size()));
   PangoAlignment align = (format & DT_CENTER) ? PANGO_ALIGN_CENTER : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
   pango_layout_set_alignment(layout, align);
+  const bool cut = (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) && !(format & DT_PATH_ELLIPSIS);
+  if (width > 0 && single && cut && LogicalWidth(layout) > width * PANGO_SCALE && CutAtBreak(layout, shown, width)) {
+    KeepAlignment(layout);
+    return;
+  }
   if (width > 0) {
     pango_layout_set_width(layout, width * PANGO_SCALE);
     if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
@@ -548,6 +605,53 @@ bool HasFamily(const std::string& family) {
 
 }  // namespace Fonts
 
+namespace {
+
+std::function<void(const Text::DrawnText&)>& DrawObserver() {
+  static std::function<void(const Text::DrawnText&)> observer;
+  return observer;
+}
+std::atomic<bool> g_observed{false};  // read at every drawn text; only checks set an observer
+thread_local const void* t_drawOwner = nullptr;
+
+// What a drawn text's layout shows against its rectangle; called after the drawing is done
+// with the layout (a later cache lookup may free it). Under TextLock.
+void ReportDrawn(const std::string& text, const CRect& rect, const Font& font, UINT format, PangoLayout* layout,
+                 CPoint origin) {
+  Text::DrawnText d;
+  d.owner = t_drawOwner;
+  d.text = text;
+  d.rect = rect;
+  d.font = font;
+  d.format = format;
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  d.laidOut = CSize(logical.width, logical.height);
+  d.ink = CRect(origin.x + ink.x, origin.y + ink.y, origin.x + ink.x + ink.width, origin.y + ink.y + ink.height);
+  d.cutAtBreak = g_object_get_data(G_OBJECT(layout), "lumet-cut-at-break") != nullptr;
+  d.cut = d.cutAtBreak || pango_layout_is_ellipsized(layout);
+  d.natural = Text::Measure(text, font, DT_SINGLELINE, -1);
+  DrawObserver()(d);
+}
+
+}  // namespace
+
+namespace Text {
+
+void SetDrawObserver(std::function<void(const DrawnText&)> observer) {
+  std::lock_guard<std::recursive_mutex> lock(TextLock());
+  g_observed = static_cast<bool>(observer);
+  DrawObserver() = std::move(observer);
+}
+
+const void* SetDrawOwner(const void* owner) {
+  const void* previous = t_drawOwner;
+  t_drawOwner = owner;
+  return previous;
+}
+
+}  // namespace Text
+
 int Canvas::DrawText(const std::string& text, CRect* rect, const Font& font, ARGB color, UINT format) {
   if (!rect) return 0;
   std::lock_guard<std::recursive_mutex> lock(TextLock());
@@ -615,6 +719,7 @@ int Canvas::DrawText(const std::string& text, CRect* rect, const Font& font, ARG
     pango_cairo_show_layout(cr_, layout);
   }
   cairo_restore(cr_);
+  if (g_observed) ReportDrawn(text, *rect, font, format, layout, CPoint(ox, oy));
   return height;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/gui/Canvas.h"
 #include "platform/gui/Surface.h"
 #include "widgets/core/PaintManager.h"
 
@@ -525,7 +526,10 @@ void MControl::Draw(HDC& dc, CRect clip) {
     for (MControl* area : m_areas)
       if (RectsMeet(area->GetRect(), m_rect)) area->Draw(dc, clip);
   }
+  // The texts drawn now are this control's (for checks that every text fits its place).
+  const void* owner = Text::SetDrawOwner(this);
   DrawControl(dc, clip);
+  Text::SetDrawOwner(owner);
   DrawSubControls(dc, clip);
 }
 
