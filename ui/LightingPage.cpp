@@ -158,10 +158,12 @@ void LightingPage::PlacePanels() {
   // shows an empty stretch where another mode has its speed or its colours.
   int y = kModeBottom + kPanelGap;
   const int levelTop = y;
+  // The labels left of the sliders take 80: "Speed" is one long word in several languages
+  // ("Velocidade", "Швидкість").
   auto levelRow = [&](int value, int left, int slider, int right) {
     place(value, at(36, y + 22, w - 36, y + 46));
-    if (left) place(left, at(36, y + 54, 96, y + 86));
-    place(slider, at(100, y + 50, w - 110, y + 90));
+    if (left) place(left, at(36, y + 54, 116, y + 86));
+    place(slider, at(120, y + 50, w - 110, y + 90));
     if (right) place(right, at(w - 104, y + 54, w - 36, y + 86));
   };
   if (brightness || !speed) {

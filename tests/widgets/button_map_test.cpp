@@ -1,12 +1,15 @@
 // The button page's picture callouts (MouseCtrl) and button list (MouseKeyCtrl) through
 // injected input and their pixels.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ControlsFixture.h"
 #include "widgets/controls/MouseCtrl.h"
 #include "widgets/controls/MouseKeyCtrl.h"
+#include "platform/gui/Canvas.h"
 #include "widgets/core/ControlFactory.h"
+#include "widgets/core/MRender.h"
 
 namespace wtest {
 namespace {
@@ -77,6 +80,96 @@ TEST_F(ButtonMapTest, LabelRectanglesFollowTheSideAndTheScale) {
   // A scale set after the items moves their labels too.
   pic->SetScaleValue(1.0);
   EXPECT_EQ(pic->GetItemLabel(0), CRect(33, 27, 97, 53));
+}
+
+TEST_F(ButtonMapTest, ALongFunctionNameWidensItsLabelAwayFromTheLineWithinThePicture) {
+  MouseCtrl* pic = Picture();  // 800 wide
+  const std::string text = "Clique esquerdo duplo";
+  const int needed = MRender::GetTextBounds(pic->GetGDIFont(), text).cx + 12;
+  ASSERT_GT(needed, 66);
+  ASSERT_LT(needed, 190);
+  struct Case {
+    const char* name;
+    int side;
+    CPoint start, end;
+    CRect label;
+  };
+  const std::vector<Case> cases = {
+      {"right of the line", 1, {120, 100}, {200, 100}, {201, 87, 201 + needed, 113}},
+      {"left of the line", 2, {300, 150}, {380, 150}, {297 - needed, 137, 297, 163}},
+      {"stopped by the left edge", 2, {100, 40}, {160, 40}, {0, 27, 97, 53}},
+      {"stopped by the right edge", 1, {650, 100}, {700, 100}, {701, 87, 800, 113}},
+  };
+  std::vector<DUI::Text::DrawnText> drawn;
+  DUI::Text::SetDrawObserver([&](const DUI::Text::DrawnText& t) { drawn.push_back(t); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pic->DeleteAllItems();
+    drawn.clear();
+    ASSERT_EQ(pic->AddItem("Left", 0, c.side, c.start, c.end, 0), 0);
+    pic->SetItemText(0, text);
+    EXPECT_EQ(pic->GetItemLabel(0), c.label);
+    // The label is where the pointer finds it.
+    Move(*d, CPoint(20 + c.label.left, 10 + c.label.top));
+    EXPECT_EQ(pic->GetHoverItem(), 0);
+    Move(*d, CPoint(20 + c.label.right, 10 + c.label.top));
+    EXPECT_EQ(pic->GetHoverItem(), -1);
+    // Drawn whole where the picture has the room.
+    Repaint(*d);
+    bool seen = false;
+    for (const DUI::Text::DrawnText& t : drawn) {
+      if (t.text != text) continue;
+      seen = true;
+      EXPECT_EQ(t.cut, c.label.Width() < needed);
+    }
+    EXPECT_TRUE(seen);
+  }
+  DUI::Text::SetDrawObserver(nullptr);
+  // A short name keeps the label's own width.
+  pic->SetItemText(0, "Left");
+  EXPECT_EQ(pic->GetItemLabel(0), CRect(701, 87, 767, 113));
+}
+
+TEST_F(ButtonMapTest, ListNamesTakeTheRoomTheyNeedWithAGapBeforeTheirFunction) {
+  auto* list = Add<MouseKeyCtrl>(*d, 68u, CRect(20, 20, 320, 400), 1);  // rows 300 wide
+  std::vector<DUI::Text::DrawnText> drawn;
+  DUI::Text::SetDrawObserver([&](const DUI::Text::DrawnText& t) { drawn.push_back(t); });
+  struct Case {
+    const char* name;
+    std::vector<std::string> names;
+    int split;  // where the functions start; -1: the widest name plus the gaps
+  };
+  const std::vector<Case> cases = {
+      {"short names: 80", {"L", "R"}, 80},
+      {"the widest name sets it", {"Left", "Forward button"}, -1},
+      {"at most 55 %", {"Left", "Forward button with a very long name indeed"}, 165},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    list->DeleteAllItems();
+    int widest = 0;
+    for (const std::string& n : c.names) {
+      list->AddItem(n, "Left click", 0);
+      widest = std::max(widest, MRender::GetTextBounds(list->GetGDIFont(), n).cx);
+    }
+    const int split = c.split >= 0 ? c.split : 10 + widest + 8;
+    drawn.clear();
+    Repaint(*d);
+    int names = 0, functions = 0;
+    for (const DUI::Text::DrawnText& t : drawn) {
+      if (t.text == "Left click") {
+        ++functions;
+        EXPECT_EQ(t.rect.left - drawn.front().rect.left, split - 10);
+      } else {
+        ++names;
+        EXPECT_EQ(t.rect.Width(), split - 8 - 10);
+        EXPECT_EQ(t.cut, t.natural.cx > split - 18) << t.text;
+      }
+    }
+    EXPECT_EQ(names, static_cast<int>(c.names.size()));
+    EXPECT_EQ(functions, static_cast<int>(c.names.size()));
+  }
+  DUI::Text::SetDrawObserver(nullptr);
 }
 
 TEST_F(ButtonMapTest, OneRepaintPerChangeOfHoverAcrossAdjacentLabels) {

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -29,30 +30,42 @@ MouseCtrl::MouseCtrl(MObject* parent, unsigned id, CRect rect, int visible)
   m_textColor = Color(kWhite);
 }
 
-CRect MouseCtrl::LabelOf(const Item& item) const {
+CRect MouseCtrl::LabelOf(const Item& item, const FontSpec& font) const {
   const double s = m_scaleValue;
+  // A function name wider than the label grows it away from its leader line, up to the
+  // control's edge: "Clique esquerdo" is read whole, not as "Clique…".
+  const int needed = item.text.empty() ? 0 : MRender::GetTextBounds(font, item.text).cx + 2 * Scaled(kLabelPadding, s);
   if (item.side == 1) {
     const int x2 = Scaled(item.end.x, s), y2 = Scaled(item.end.y, s);
-    return CRect(x2 + Scaled(1, s), y2 - Scaled(13, s), x2 + Scaled(67, s), y2 + Scaled(13, s));
+    const int left = x2 + Scaled(1, s);
+    const int right = std::max(x2 + Scaled(67, s), std::min(left + needed, m_rect.Width()));
+    return CRect(left, y2 - Scaled(13, s), right, y2 + Scaled(13, s));
   }
   const int x1 = Scaled(item.start.x, s), y1 = Scaled(item.start.y, s);
-  return CRect(x1 - Scaled(67, s), y1 - Scaled(13, s), x1 - Scaled(3, s), y1 + Scaled(13, s));
+  const int right = x1 - Scaled(3, s);
+  const int left = std::min(x1 - Scaled(67, s), std::max(right - needed, 0));
+  return CRect(left, y1 - Scaled(13, s), right, y1 + Scaled(13, s));
 }
 
 void MouseCtrl::Relayout() {
+  const FontSpec font = GetGDIFont();
   Lock lock(m_itemsLock);
-  for (Item& item : m_items) item.label = LabelOf(item);
+  for (Item& item : m_items) item.label = LabelOf(item, font);
 }
+
+void MouseCtrl::SetItemText(int index, const std::string& text) {
+  SetItemString(index, &Item::text, text);
+  Relayout();
+}
+
 
 int MouseCtrl::AddItem(const std::string& text, int keyValue, int side, CPoint start, CPoint end, int dashed) {
   Item item{text, keyValue, side, start, end, dashed, CRect()};
-  item.label = LabelOf(item);
+  item.label = LabelOf(item, GetGDIFont());
   const int index = Append(std::move(item));
   UpdateControl(1, 0);
   return index;
 }
-
-void MouseCtrl::SetItemText(int index, const std::string& text) { SetItemString(index, &Item::text, text); }
 
 std::string MouseCtrl::GetItemText(int index) const { return ItemField(index, &Item::text); }
 
@@ -83,6 +96,8 @@ void MouseCtrl::DrawControl(HDC& dc, CRect) {
     const int frames = m_imageCount > 0 ? m_imageCount : 1;
     const int frameWidth = m_image ? m_imageFrameWidth : 0;
     for (size_t i = 0; i < m_items.size(); ++i) {
+      // The font may have changed since the labels were placed.
+      m_items[i].label = LabelOf(m_items[i], font);
       const Item& item = m_items[i];
       const int n = static_cast<int>(i);
       const bool lit = Lit(n);

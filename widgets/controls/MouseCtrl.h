@@ -5,6 +5,8 @@
 // Geometry (s = scale value; points in control coordinates, scaled by s):
 //   side 1:     circle (6s) at (x1 - 5s, y1 - 3s), label (x2 + s, y2 - 13s) .. (x2 + 67s, y2 + 13s)
 //   other side: circle (6s) at (x2 - s, y2 - 3s),  label (x1 - 67s, y1 - 13s) .. (x1 - 3s, y1 + 13s)
+// A text wider than its label (with 6s on each side) widens it away from the line, within
+// the control.
 //
 // Input: a move makes the label under the pointer the hover item; press and release act on
 // the hover item only when it is still under the point.
@@ -54,13 +56,15 @@ class MouseCtrl : public ItemListCtrl<MouseCallout> {
 
   static constexpr int kItemHeight = 36;
   static constexpr int kLabelCorner = 6;
+  // Room beside a text that grows its label, each side, before scaling.
+  static constexpr int kLabelPadding = 6;
 
  protected:
   void DrawControl(HDC& dc, CRect clip) override;
 
  private:
   void Relayout();
-  CRect LabelOf(const Item& item) const;
+  CRect LabelOf(const Item& item, const FontSpec& font) const;
 
   double m_scaleValue = 1.0;
 };

@@ -82,6 +82,12 @@ void MouseKeyCtrl::DrawControl(HDC& dc, CRect) {
     const FontSpec font = GetGDIFont();
     const int frames = m_imageCount > 0 ? m_imageCount : 1;
     const unsigned format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS;
+    // The name column is as wide as the widest name, at least 80s and at most 55 % of the row,
+    // and a gap of 8s keeps a name off its function: "Forward button" is read whole in most
+    // languages, and a name or function still too long is cut after a word.
+    const int gap = Scaled(8, s);
+    int widest = 0;
+    for (const auto& item : m_items) widest = std::max(widest, MRender::GetTextBounds(font, item.name).cx);
     for (size_t i = 0; i < m_items.size(); ++i) {
       const int n = static_cast<int>(i);
       const bool lit = Lit(n);
@@ -91,10 +97,8 @@ void MouseKeyCtrl::DrawControl(HDC& dc, CRect) {
         MRender::DrawImageFrame(target, m_image, row, frame * m_imageFrameWidth, 0, m_imageFrameWidth, m_imageHeight,
                                 kRowCorner);
       }
-      // The name column is at least 80s and reaches to 45 % of the row, so that names such
-      // as "Forward button" are not cut to a word.
-      const int split = std::max(Scaled(80, s), row.Width() * 45 / 100);
-      MRender::DrawTextW(target, CRect(Scaled(10, s), row.top, split, row.bottom), m_items[i].name.c_str(),
+      const int split = std::max(Scaled(80, s), std::min(Scaled(10, s) + widest + gap, row.Width() * 55 / 100));
+      MRender::DrawTextW(target, CRect(Scaled(10, s), row.top, split - gap, row.bottom), m_items[i].name.c_str(),
                          Color(kWhite), font, format);
       MRender::DrawTextW(target, CRect(split, row.top, row.right, row.bottom), m_items[i].desc.c_str(), Color(kWhite),
                          font, format);
