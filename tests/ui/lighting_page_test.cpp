@@ -469,6 +469,30 @@ TEST_F(LightingPageTest, AFailedSendKeepsWhatIsStoredOnThePage) {
   EXPECT_EQ(Widget<DUI::CColorButton>(LightingPage::kFirstPreset + 1)->GetCheck(), 1);
 }
 
+// The window hears of a failed send to the receiver (OnSendFailure): it dismisses the pop-ups,
+// so the wait box of the change goes at once instead of after its two seconds.
+TEST_F(LightingPageTest, AFailedSendToTheReceiverReachesTheWindow) {
+  StartWith(emu::VelaReceiver());
+  OpenLightTab();
+  ChooseMode(2);
+  Settle();
+  Click(LightingPage::kFirstPreset + 1);  // 0xFF00F0, sent
+  ASSERT_TRUE(WaitDialogShown());
+  MainWindowRig::Settle(60ms);  // the send has run; the wait box's two seconds have not
+  EXPECT_TRUE(WaitDialogShown());
+  Settle();
+
+  emu::Faults faults;
+  faults.fail_writes = 3;
+  emu_->SetFaults(unit_, faults);
+  Click(LightingPage::kFirstPreset + 2);
+  MainWindowRig::Settle(60ms);
+  EXPECT_FALSE(WaitDialogShown()) << "the failure dismissed it";
+  const int64_t stored = ReadRow(3)->colours[0];
+  EXPECT_NE(stored, 0xFF00F0);
+  EXPECT_EQ(Widget<DUI::CColorButton>(LightingPage::kFirstPreset + 2)->GetCheck(), 1) << "the page shows what is stored";
+}
+
 TEST_F(LightingPageTest, TheKestrelHasNoLightTabAndNoRows) {
   StartWith(emu::KestrelWired());
   EXPECT_EQ(window_->View().w.tabs->GetItemVisible(kLightTab), 0);
