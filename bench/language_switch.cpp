@@ -1,9 +1,12 @@
-// A language switch in the main window (headless backend, the emulated Vela entered so the
+// Language switches in the main window (headless backend, the emulated Vela entered so the
 // device pages exist, settings and database in a temporary folder, a real clock): from the
-// Enter key that chooses the other language in the settings page's selector to the first
-// presented frame that shows the new texts (every text of the window, its pages and the tray
-// menu read again by number). English and Simplified Chinese in turn. Goal: p99 ≤ 50 ms.
-// BENCH_RUNS=N changes the number of switches (40).
+// Enter key that chooses a language in the settings page's selector to the first presented
+// frame that shows the new texts (every text of the window, its pages and the tray menu read
+// again by number). Goal: ≤ 50 ms per switch.
+// - English and Simplified Chinese in turn; BENCH_RUNS=N changes the number of switches (40).
+// - Through every language the installation offers, down the list and back up again, so every
+//   language follows two others; the slowest switch is reported with its language.
+//   BENCH_ROUNDS=N changes the number of passes down and up (3).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -27,7 +30,6 @@
 #include "ui/AppSettingsPage.h"
 #include "ui/DeviceMainDlg.h"
 #include "widgets/controls/MButton.h"
-#include "widgets/controls/MText.h"
 
 namespace {
 
@@ -56,13 +58,16 @@ double Percentile(std::vector<double> v, double p) {
 
 class Rig {
  public:
-  Rig() {
+  // The languages listed (the selector offers those whose file can be read, in its own
+  // order); the first it offers is current.
+  explicit Rig(const std::vector<int>& languages) {
     env_.Set("XDG_DATA_HOME", folder_.File("data"))
         .Set("XDG_CONFIG_HOME", folder_.File("config"))
         .Set("XDG_STATE_HOME", folder_.File("state"));
     tavrick::ClearLanguageList();
-    for (int id : {1033, 2052}) tavrick::AddLanguage(id);
-    tavrick::SetCurrentLanguageId(1033);
+    for (int id : languages) tavrick::AddLanguage(id);
+    order_ = tavrick::OfferedLanguages();
+    tavrick::SetCurrentLanguageId(order_.empty() ? 1033 : order_.front());
     ok_ = Native::Initialize(Native::Backend::Headless);
     Headless::SetFrameHistory(0);
     emu_ = std::make_shared<tavrick::emu::Emulator>();
@@ -119,21 +124,19 @@ class Rig {
     Headless::MouseMove(CPoint(r.left + window.x, r.top + window.y));
     Headless::Click(Headless::Button::Left, CPoint(r.left + window.x, r.top + window.y));
   }
-  std::string FrameTitle() {
-    auto* t = dynamic_cast<DUI::MControlFont*>(window_->GetControl(35));
-    return t ? t->GetTitle() : std::string();
-  }
+  const std::vector<int>& Order() const { return order_; }
 
-  // The milliseconds from the Enter that chooses the language to the presented frame with
-  // its title; -1 when none comes.
-  double Switch(bool toChinese, double* cpu) {
+  // The milliseconds from the Enter that chooses the next (or the previous) language of the
+  // list to the presented frame with its title; -1 when none comes.
+  double Switch(bool down, double* cpu) {
     const CRect combo = Page()->Control(tavrick::ui::AppSettingsPage::kLanguage)->GetWindowPosRect();
     ClickAt(CPoint((combo.left + combo.right) / 2, (combo.top + combo.bottom) / 2));
     Headless::Pump();
-    // The list holds 2052 then 1033.
-    Headless::KeyPress(toChinese ? kScanUp : kScanDown);
+    Headless::KeyPress(down ? kScanDown : kScanUp);
     Headless::Pump();
-    const std::string before = FrameTitle();
+    // Several languages keep the product name as the window's title: the switch is seen by
+    // the current language, whose texts are all set in the same dispatch.
+    const int before = tavrick::GetCurrentLanguageId();
     const DUI::HWND hwnd = window_->GetSafeHwnd();
     const auto start = Clock::now();
     const double cpuStart = ThreadCpuMs();
@@ -143,7 +146,7 @@ class Rig {
     while (Clock::now() < end) {
       const int frames = Headless::FrameCount(hwnd);
       Headless::Pump();
-      changed = changed || FrameTitle() != before;
+      changed = changed || tavrick::GetCurrentLanguageId() != before;
       if (changed && Headless::FrameCount(hwnd) > frames) {
         *cpu = ThreadCpuMs() - cpuStart;
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -158,13 +161,14 @@ class Rig {
   std::shared_ptr<tavrick::emu::Emulator> emu_;
   std::unique_ptr<tavrick::DeviceManager> devices_;
   std::unique_ptr<tavrick::ui::DeviceMainDlg> window_;
+  std::vector<int> order_;
   bool ok_ = false;
 };
 
 void BM_LanguageChoiceToRepaintedFrame(benchmark::State& state) {
   int runs = 40;
   if (const char* n = std::getenv("BENCH_RUNS")) runs = std::atoi(n);
-  Rig rig;
+  Rig rig({1033, 2052});
   if (!rig.Ok()) {
     state.SkipWithError("the main window did not start");
     return;
@@ -174,6 +178,7 @@ void BM_LanguageChoiceToRepaintedFrame(benchmark::State& state) {
   for (auto _ : state) {
     for (int run = 0; run < runs; ++run) {
       double used = 0;
+      // The list holds 2052 then 1033: down to English, up to Chinese.
       const double ms = rig.Switch(run % 2 == 0, &used);
       if (ms < 0) {
         ++lost;
@@ -192,7 +197,51 @@ void BM_LanguageChoiceToRepaintedFrame(benchmark::State& state) {
   state.counters["no_frame"] = lost;
 }
 
+void BM_SwitchThroughEveryLanguage(benchmark::State& state) {
+  int rounds = 3;
+  if (const char* n = std::getenv("BENCH_ROUNDS")) rounds = std::max(1, std::atoi(n));
+  std::vector<int> all;
+  for (const tavrick::KnownLanguage& l : tavrick::KnownLanguages()) all.push_back(l.id);
+  Rig rig(all);
+  if (!rig.Ok() || rig.Order().size() < 2) {
+    state.SkipWithError("the main window did not start with the languages");
+    return;
+  }
+  const int count = static_cast<int>(rig.Order().size());
+  std::vector<double> latencies, cpu;
+  int lost = 0, slowest = 0;
+  double slowestMs = -1;
+  for (auto _ : state) {
+    for (int round = 0; round < rounds; ++round) {
+      for (int down : {1, 0}) {
+        for (int step = 1; step < count; ++step) {
+          const int to = down ? step : count - 1 - step;
+          double used = 0;
+          const double ms = rig.Switch(down != 0, &used);
+          if (ms < 0) {
+            ++lost;
+            continue;
+          }
+          latencies.push_back(ms);
+          cpu.push_back(used);
+          if (ms > slowestMs) slowestMs = ms, slowest = rig.Order()[to];
+        }
+      }
+    }
+  }
+  state.counters["languages"] = count;
+  state.counters["cpu_p50_ms"] = Percentile(cpu, 0.50);
+  state.counters["cpu_p99_ms"] = Percentile(cpu, 0.99);
+  state.counters["p50_ms"] = Percentile(latencies, 0.50);
+  state.counters["p99_ms"] = Percentile(latencies, 0.99);
+  state.counters["max_ms"] = slowestMs;
+  state.counters["max_to_lang"] = slowest;
+  state.counters["switches"] = static_cast<double>(latencies.size());
+  state.counters["no_frame"] = lost;
+}
+
 }  // namespace
 
 BENCHMARK(BM_LanguageChoiceToRepaintedFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchThroughEveryLanguage)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
