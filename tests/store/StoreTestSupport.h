@@ -50,6 +50,17 @@ inline bool RunSql(const std::string& path, const std::string& sql) {
   return ok;
 }
 
+// Every object of the schema and every row of every table, in row order: equal before and after
+// means the file was left alone.
+inline Rows DumpDatabase(const std::string& path) {
+  Rows all = Query(path, "SELECT type, name, sql FROM sqlite_master ORDER BY name");
+  for (const auto& t : Query(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+    all.push_back({"-- " + t[0]});
+    for (auto& row : Query(path, "SELECT * FROM \"" + t[0] + "\" ORDER BY rowid")) all.push_back(std::move(row));
+  }
+  return all;
+}
+
 inline std::string One(const std::string& path, const std::string& sql) {
   const Rows rows = Query(path, sql);
   return rows.empty() || rows[0].empty() ? std::string("<no row>") : rows[0][0];

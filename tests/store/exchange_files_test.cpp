@@ -30,17 +30,6 @@ constexpr char kDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 constexpr char kDown[] = "\xE2\x86\x93  ";
 constexpr char kUp[] = "\xE2\x86\x91  ";
 
-// Every object of the schema and every row of every table, in row order.
-Rows Dump(const std::string& path) {
-  Rows all = Query(path, "SELECT type, name, sql FROM sqlite_master ORDER BY name");
-  const Rows tables = Query(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-  for (const auto& t : tables) {
-    all.push_back({"-- " + t[0]});
-    for (auto& row : Query(path, "SELECT * FROM " + t[0] + " ORDER BY rowid")) all.push_back(row);
-  }
-  return all;
-}
-
 // One profile's rows, without the row identities, so that two stores can be compared.
 Rows ProfileRows(const std::string& path, int profile) {
   const std::string p = std::to_string(profile);
@@ -584,7 +573,7 @@ TEST_F(ExchangeFiles, RefusalsChangeNothing) {
                kDpiGood + mouse_all),
        D, ""},
   };
-  const Rows before = Dump(m_.path);
+  const Rows before = test::DumpDatabase(m_.path);
   ASSERT_GT(before.size(), 100u);
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.what);
@@ -599,12 +588,12 @@ TEST_F(ExchangeFiles, RefusalsChangeNothing) {
     EXPECT_EQ(r.reason, c.reason);
     EXPECT_EQ(r.Describe(), c.describe);
     EXPECT_TRUE(r.macros.empty());
-    EXPECT_TRUE(Dump(m_.path) == before) << "a table or the schema changed";
+    EXPECT_TRUE(test::DumpDatabase(m_.path) == before) << "a table or the schema changed";
   }
   // A file that does not exist.
   EXPECT_EQ(ImportMacroFile(db(), File("missing.xml")).reason, ImportFailure::kUnreadable);
   EXPECT_EQ(ImportProfileFile(db(), File("missing.xml"), Target(1)).reason, ImportFailure::kUnreadable);
-  EXPECT_TRUE(Dump(m_.path) == before) << "a table or the schema changed";
+  EXPECT_TRUE(test::DumpDatabase(m_.path) == before) << "a table or the schema changed";
 }
 
 // Runs fn in a child process whose files may not grow past `limit` bytes; its result.

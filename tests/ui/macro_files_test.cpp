@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/ScopedEnv.h"
+#include "tests/store/StoreTestSupport.h"
 #include "tests/ui/MacroPageRig.h"
 #include "ui/dialogs/LumetFileDlg.h"
 #include "ui/dialogs/MessageBox.h"
@@ -24,43 +25,6 @@ using namespace DUI;
 using namespace macro_rig;
 
 constexpr char kDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
-
-// Every object of the schema and every row of every table, in row order.
-std::vector<std::string> Dump(const std::string& path) {
-  std::vector<std::string> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return {"unreadable"};
-  }
-  auto each = [&](const std::string& sql, const std::function<void(sqlite3_stmt*)>& row) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-      rows.push_back("error: " + sql);
-      return;
-    }
-    while (sqlite3_step(st) == SQLITE_ROW) row(st);
-    sqlite3_finalize(st);
-  };
-  auto line = [](sqlite3_stmt* st) {
-    std::string out;
-    for (int c = 0; c < sqlite3_column_count(st); ++c) {
-      const unsigned char* v = sqlite3_column_text(st, c);
-      out += (v ? reinterpret_cast<const char*>(v) : "NULL") + std::string("|");
-    }
-    return out;
-  };
-  std::vector<std::string> tables;
-  each("SELECT type, name, sql FROM sqlite_master ORDER BY name", [&](sqlite3_stmt* st) { rows.push_back(line(st)); });
-  each("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
-       [&](sqlite3_stmt* st) { tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))); });
-  for (const std::string& t : tables) {
-    rows.push_back("-- " + t);
-    each("SELECT * FROM " + t + " ORDER BY rowid", [&](sqlite3_stmt* st) { rows.push_back(line(st)); });
-  }
-  sqlite3_close(db);
-  return rows;
-}
 
 class MacroFilesTest : public MacroPageTest {
  public:
@@ -254,7 +218,7 @@ TEST_F(MacroFilesTest, RefusedAndUnwritableFilesSayWhyAndChangeNothing) {
   };
   auto check = [&](const char* name, int item, const std::string& path, const char* title, const std::string& text) {
     SCOPED_TRACE(name);
-    const std::vector<std::string> before = Dump(rig_.db.Path());
+    const test::Rows before = test::DumpDatabase(rig_.db.Path());
     const std::vector<std::string> names = MacroNames();
     const std::vector<Row> rows = ListRows();
     const size_t writes = rig_.emu->WrittenReports(unit_).size();
@@ -263,7 +227,7 @@ TEST_F(MacroFilesTest, RefusedAndUnwritableFilesSayWhyAndChangeNothing) {
     EXPECT_EQ(seen.box, !text.empty());
     EXPECT_EQ(seen.boxTitle, title);
     EXPECT_EQ(seen.boxText, text);
-    EXPECT_EQ(Dump(rig_.db.Path()), before);
+    EXPECT_EQ(test::DumpDatabase(rig_.db.Path()), before);
     EXPECT_EQ(MacroNames(), names);
     EXPECT_EQ(SelectorItems(), names);
     EXPECT_EQ(page_->ShownMacro(), burst);

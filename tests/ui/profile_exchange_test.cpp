@@ -14,6 +14,7 @@
 
 #include "platform/gui/Headless.h"
 #include "platform/gui/Native.h"
+#include "tests/store/StoreTestSupport.h"
 #include "tests/ui/MainWindowRig.h"
 #include "ui/dialogs/LumetFileDlg.h"
 #include "ui/dialogs/MessageBox.h"
@@ -34,41 +35,6 @@ constexpr int kImport = 1, kExport = 2;
 
 DUI::MDialog* DialogOf(DUI::HWND h) {
   return reinterpret_cast<DUI::MDialog*>(Native::GetWindowLongPtr(h, DUI::GWLP_USERDATA));
-}
-
-// Every row of every table of a SQLite file, in row order.
-std::vector<std::string> Dump(const std::string& path) {
-  std::vector<std::string> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return {"unreadable"};
-  }
-  std::vector<std::string> tables;
-  auto each = [&](const std::string& sql, const std::function<void(sqlite3_stmt*)>& row) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-      rows.push_back("error: " + sql);
-      return;
-    }
-    while (sqlite3_step(st) == SQLITE_ROW) row(st);
-    sqlite3_finalize(st);
-  };
-  each("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
-       [&](sqlite3_stmt* st) { tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))); });
-  for (const std::string& t : tables) {
-    rows.push_back("-- " + t);
-    each("SELECT * FROM " + t + " ORDER BY rowid", [&](sqlite3_stmt* st) {
-      std::string line;
-      for (int c = 0; c < sqlite3_column_count(st); ++c) {
-        const unsigned char* v = sqlite3_column_text(st, c);
-        line += (v ? reinterpret_cast<const char*>(v) : "NULL") + std::string("|");
-      }
-      rows.push_back(line);
-    });
-  }
-  sqlite3_close(db);
-  return rows;
 }
 
 class ProfileExchange : public MainWindowRig {
@@ -195,7 +161,7 @@ TEST_F(ProfileExchange, CancelAndFailedWritesChangeNothing) {
   // A plain file where a folder would be: nothing can be written below it, even as root.
   Write("plain", "not a folder");
   Write("kept.xml", "old contents");
-  const std::vector<std::string> before = Dump(DbPath());
+  const test::Rows before = test::DumpDatabase(DbPath());
   const struct {
     const char* name;
     int kind;
@@ -214,7 +180,7 @@ TEST_F(ProfileExchange, CancelAndFailedWritesChangeNothing) {
     EXPECT_EQ(seen.box, c.box) << c.name;
     EXPECT_EQ(seen.boxTitle, c.title) << c.name;
     EXPECT_EQ(seen.boxText, c.text) << c.name;
-    EXPECT_EQ(Dump(DbPath()), before) << c.name;
+    EXPECT_EQ(test::DumpDatabase(DbPath()), before) << c.name;
     EXPECT_EQ(folder_.Read("home/kept.xml"), "old contents") << c.name;
     EXPECT_FALSE(std::filesystem::exists(Home("Profile 1.xml"))) << c.name;
   }
@@ -234,7 +200,7 @@ TEST_F(ProfileExchange, RefusedImportsSayWhyAndStoreNothing) {
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(other);
-  const std::vector<std::string> before = Dump(DbPath());
+  const test::Rows before = test::DumpDatabase(DbPath());
   const std::string label = Label();
   const struct {
     const char* file;
@@ -254,7 +220,7 @@ TEST_F(ProfileExchange, RefusedImportsSayWhyAndStoreNothing) {
     EXPECT_EQ(seen.boxTitle, "Import") << c.file;
     EXPECT_EQ(seen.boxText, c.text) << c.file;
     Settle();
-    EXPECT_EQ(Dump(DbPath()), before) << c.file;
+    EXPECT_EQ(test::DumpDatabase(DbPath()), before) << c.file;
     EXPECT_EQ(Label(), label) << c.file;
     EXPECT_EQ(emu_->WrittenReports(unit_).size(), writes) << c.file << ": nothing was sent";
   }
@@ -303,12 +269,12 @@ TEST_F(ProfileExchange, AModelSwitchWhileTheDialogIsOpenTouchesNeitherStore) {
     ASSERT_TRUE(PumpUntil([&] { return View().currentType == 2 && window_->Worker().QueuedCount() == 0; }));
     ASSERT_EQ(Db().GetProfileName(1), "Profile 1");
   };
-  const std::vector<std::string> vela = Dump(DbPath());
+  const test::Rows vela = test::DumpDatabase(DbPath());
   const Seen seen = Exchange(kImport, 1, Home("Gaming.xml"), switchModel);
   EXPECT_TRUE(seen.dismissed || seen.boxText == "The settings could not be stored; nothing was imported.")
       << seen.boxText;
   Settle();
-  EXPECT_EQ(Dump(DbPath()), vela);
+  EXPECT_EQ(test::DumpDatabase(DbPath()), vela);
   ASSERT_NE(Db().Path().find("kestrel"), std::string::npos);
   EXPECT_NE(Db().GetProfileName(1), "Gaming") << "the Kestrel's profile 1 is not renamed";
 }
