@@ -63,6 +63,17 @@ std::string BuiltProgramFolder() {
 
 class UpdateOffers : public MainWindowRig {
  protected:
+  // Once the progress dialog `dialog()` has failed: its line `labelId` into *failure, then its
+  // close button.
+  template <class Dialog>
+  void ReadFailureThenClose(Dialog* (DeviceMainDlg::*dialog)() const, unsigned labelId, std::string* failure) {
+    boxes::WhenTrue([this, dialog] { return (window_.get()->*dialog)() && !(window_.get()->*dialog)()->IsRunning(); },
+                    [this, dialog, labelId, failure] {
+                      const HWND h = (window_.get()->*dialog)()->GetSafeHwnd();
+                      *failure = boxes::ControlText(boxes::DialogOf(h), labelId);
+                      boxes::ClickControlOf(h, UpdateProgressDialog::kCloseId);
+                    });
+  }
   void SetUp() override {
     MainWindowRig::SetUp();
     ASSERT_TRUE(server_.Start(root_.path(), true, certs_.path()));
@@ -263,12 +274,7 @@ TEST_F(UpdateOffers, AFirmwareOfferAcceptedAfterASwitchToAnotherModelFlashesNoth
     kestrel = emu_->Plug(emu::KestrelWired());
     boxes::WhenTrue([this] { return View().currentType == kKestrel; }, [this, box, &failure] {
       boxes::ClickControlOf(box, CUIMessageBox::kFirstButton);
-      boxes::WhenTrue([this] { return window_->FirmwareProgress() && !window_->FirmwareProgress()->IsRunning(); },
-                      [this, &failure] {
-                        const HWND dialog = window_->FirmwareProgress()->GetSafeHwnd();
-                        failure = boxes::ControlText(boxes::DialogOf(dialog), UpdateTipDlg::kStatusId);
-                        boxes::ClickControlOf(dialog, UpdateProgressDialog::kCloseId);
-                      });
+      ReadFailureThenClose(&DeviceMainDlg::FirmwareProgress, UpdateTipDlg::kStatusId, &failure);
     });
   });
   Start();
@@ -306,13 +312,7 @@ TEST_F(UpdateOffers, ASoftwarePackageThatCannotBeStartedIsExplained) {
     std::vector<BoxSeen> seen;
     AnswerBox(&seen, [this, &failure](HWND box) {
       boxes::ClickControlOf(box, CUIMessageBox::kFirstButton);
-      // Once the dialog has failed: its text, then its close button.
-      boxes::WhenTrue([this] { return window_->SoftwareProgress() && !window_->SoftwareProgress()->IsRunning(); },
-                      [this, &failure] {
-                        const HWND dialog = window_->SoftwareProgress()->GetSafeHwnd();
-                        failure = boxes::ControlText(boxes::DialogOf(dialog), UpdateProcessDlg::kLabelId);
-                        boxes::ClickControlOf(dialog, UpdateProgressDialog::kCloseId);
-                      });
+      ReadFailureThenClose(&DeviceMainDlg::SoftwareProgress, UpdateProcessDlg::kLabelId, &failure);
     });
     Start();
     ASSERT_TRUE(PumpUntil([&] { return !failure.empty(); }));
@@ -367,12 +367,7 @@ TEST_F(UpdateOffers, AFailedFirmwareDownloadLeavesTheDialogWithItsReason) {
   std::vector<BoxSeen> seen;
   AnswerBox(&seen, [this, &failure](HWND box) {
     boxes::ClickControlOf(box, CUIMessageBox::kFirstButton);
-    boxes::WhenTrue([this] { return window_->FirmwareProgress() && !window_->FirmwareProgress()->IsRunning(); },
-                    [this, &failure] {
-                      const HWND dialog = window_->FirmwareProgress()->GetSafeHwnd();
-                      failure = boxes::ControlText(boxes::DialogOf(dialog), UpdateTipDlg::kStatusId);
-                      boxes::ClickControlOf(dialog, UpdateProgressDialog::kCloseId);
-                    });
+    ReadFailureThenClose(&DeviceMainDlg::FirmwareProgress, UpdateTipDlg::kStatusId, &failure);
   });
   Start();
   ASSERT_TRUE(PumpUntil([&] { return !failure.empty(); }));
