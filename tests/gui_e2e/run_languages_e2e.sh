@@ -1,0 +1,161 @@
+#!/bin/bash
+# Every offered language in a row, switched the way a user does it: on the settings page the
+# language selector is opened by a click and moved by a key, from English up to the first
+# item, then one item down per language. For each language: the choice is stored; the window
+# goes back from the settings page, shows home and the Vela's DPI page, and both are taken
+# (build/screenshots/languages-<id>-home.png and -dpi.png, the window's client area); the DPI
+# page's tab labels differ from the previous language's. Last, one contact sheet per page
+# (languages-sheet-home.png, languages-sheet-dpi.png), each picture under its file name.
+# For Chinese, Arabic, Japanese, Korean and Thai the tab labels must be drawn glyphs, not the
+# boxes pango draws for a character no font has: a row of boxes is closed outlines side by
+# side, so the top and bottom rows and the left column of the label's ink are ink almost
+# throughout (over 90 % where fonts are missing), which letters never are (at most 69 % for
+# both rows of these labels). With FONTCONFIG_FILE at a configuration without fonts the
+# check fails for all five.
+# Every wait polls a mark of the page in the screen; it has its own display and folders.
+# Usage: run_languages_e2e.sh <Tavrick> <screenshot dir>
+set -u
+exec 2>&1
+app=$(readlink -f "$1")
+shots=$(readlink -f "$2")
+. "$(dirname "$0")/program.sh"
+need_tools Xvfb xprop openbox xdotool import convert montage sqlite3
+# The selector's items: the list in the program's config.xml, in its order.
+languages=$(sed -n 's/.*<lan value="\([0-9]*\)".*/\1/p' "$(dirname "$app")/config.xml" 2>/dev/null)
+[ "$(echo "$languages" | grep -c .)" -ge 2 ] || { echo "FAIL: no language list beside $app"; exit 1; }
+start_screen
+export HOME=$work/home XDG_CACHE_HOME=$work/cache
+mkdir -p "$HOME"
+unset DBUS_SESSION_BUS_ADDRESS
+cd "$HOME" || exit 1
+start_program
+db="$XDG_DATA_HOME/Orvell Tavrick Files/db/vela_data1.db"
+settings="$XDG_CONFIG_HOME/Orvell Tavrick/settings.ini"
+
+wid=""
+for _ in $(seq 400); do wid=$(xdotool search --onlyvisible --name "Orvell Tavrick" 2>/dev/null | head -1); [ -n "$wid" ] && break; sleep 0.1; done
+[ -n "$wid" ] || { echo "FAIL: the window did not show"; cat "$work/out.txt"; exit 1; }
+# The mouse is read back first (its lighting rows are the last thing stored).
+for _ in $(seq 200); do [ -n "$(sqlite3 "$db" 'select 1 from t_light_data where status = 1' 2>/dev/null)" ] && break; sleep 0.1; done
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+ox=$X; oy=$Y
+shot() { import -window root -crop "1300x788+$ox+$oy" +repage "$1"; }
+# A click at a point of the client area; the pointer leaves the window at once, so no hover
+# or tooltip shows in a shot.
+click() { xdotool mousemove $(($1 + ox)) $(($2 + oy)) click 1 mousemove 0 0; }
+# Whether a part of the client area shows the accent colour (#49FFE6).
+accent() {  # x, y, width, height
+  [ "$(import -window root -crop "$3x$4+$(($1 + ox))+$(($2 + oy))" +repage \
+    -format '%[fx:maxima.g>0.8 && maxima.b>0.7 && minima.r<0.5 ? 1 : 0]' info: 2>/dev/null)" = 1 ]
+}
+# The pages, each by an accent mark of its own that is drawn with the page in one frame:
+# the current tab's bar at the strip's left edge, the card's underline on home, the chosen
+# close option's radio on the settings page.
+tab_current() { accent 2 $(($1 - 8)) 3 16; }
+on_dpi() { tab_current 272; }
+on_home() { accent 400 671 400 4 && ! accent 2 130 3 340; }
+on_settings() { accent 522 356 12 12; }
+wait_for() { for _ in $(seq 100); do "$@" && return 0; sleep 0.05; done; return 1; }
+stored() { sed -n 's/^LCID=//p' "$settings" 2>/dev/null; }
+# The tab labels (client x 55-195, rows of 61 from y 150: home, buttons, DPI, macros,
+# lighting, settings).
+tab_rows="150 211 272 333 394 455"
+# A label's ink as "<top> <bottom> <left> <height>": how much of the top and bottom row of its
+# ink's bounding box is ink, in per cent of the box's width, and of its leftmost column, in per
+# cent of its height (each the fuller of two neighbouring lines, since a one-pixel line may fall
+# between two).
+ink_rows() {  # shot, x, y, width, height
+  convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold 45% -compress none pgm:- |
+    tr -s ' \n' '\n\n' | awk '
+      NR == 1 { next } NR == 2 { w = $1; next } NR == 3 { next } NR == 4 { next }
+      { i = NR - 5; x = i % w; y = int(i / w)
+        if ($1 > 0) { row[y]++; col[x]++
+                      if (x0 == "" || x < x0) x0 = x; if (x > x1) x1 = x
+                      if (y0 == "" || y < y0) y0 = y; if (y > y1) y1 = y } }
+      function fuller(a, b) { return a > b ? a : b }
+      END {
+        if (y0 == "") { print "0 0 0 0"; exit }
+        width = x1 - x0 + 1; height = y1 - y0 + 1
+        printf "%d %d %d %d\n", 100 * fuller(row[y0], row[y0 + 1]) / width,
+          100 * fuller(row[y1], row[y1 - 1]) / width, 100 * fuller(col[x0], col[x0 + 1]) / height, height }'
+}
+# Every tab label of a shot has ink of a letter's height and is no box.
+glyphs_drawn() {  # shot, language
+  local y top bottom left height bad=0
+  for y in $tab_rows; do
+    read -r top bottom left height <<<"$(ink_rows "$1" 55 $((y - 14)) 140 28)"
+    if [ "$height" -lt 6 ]; then
+      echo "  $2: the tab label at y $y has no text"; bad=1
+    elif [ "$top" -ge 85 ] && [ "$bottom" -ge 85 ] && [ "$left" -ge 85 ]; then
+      echo "  $2: the tab label at y $y is box outlines (ink lines: top $top %, bottom $bottom %, left $left %)"; bad=1
+    fi
+  done
+  return $bad
+}
+on_home_or_dpi() { on_dpi || on_home; }
+tab_shown() { accent 2 130 3 340; }
+strip() { convert "$1" -crop 140x340+55+130 +repage -format '%#' info:; }
+
+# Home, then the settings page; the selector steps from English up to the first language.
+# Every language: chosen, back from the settings page (to the page it was opened from),
+# home and the DPI page of the Vela in either order, then the settings page again.
+click 100 150
+wait_for on_home; check "home" $?
+click 1201 25
+wait_for on_settings; check "the settings page" $?
+english_index=$(($(echo "$languages" | grep -n '^1033$' | cut -d: -f1) - 1))
+previous=""
+index=0
+for id in $languages; do
+  click 660 130
+  wait_for xdotool search --onlyvisible --name ComboWnd >/dev/null 2>&1
+  if [ $index -eq 0 ]; then
+    for _ in $(seq "$english_index"); do xdotool key Up; done
+  else
+    xdotool key Down
+  fi
+  xdotool key Return
+  v=""
+  for _ in $(seq 100); do v=$(stored); [ "$v" = "$id" ] && break; sleep 0.05; done
+  [ "$v" = "$id" ]; check "$id is chosen and stored (LCID=$v)" $?
+  click 37 77
+  wait_for on_home_or_dpi
+  if on_dpi; then
+    shot "$shots/languages-$id-dpi.png"
+    click 100 150
+    wait_for on_home; check "$id: home" $?
+    shot "$shots/languages-$id-home.png"
+  else
+    on_home; check "$id: home" $?
+    shot "$shots/languages-$id-home.png"
+    click 650 440
+    wait_for tab_shown
+    on_dpi || { click 100 272; wait_for on_dpi; }
+    on_dpi; check "$id: the DPI page" $?
+    shot "$shots/languages-$id-dpi.png"
+  fi
+  click 1201 25
+  wait_for on_settings; check "$id: the settings page again" $?
+  now=$(strip "$shots/languages-$id-dpi.png")
+  if [ -n "$previous" ]; then
+    [ "$now" != "$previous" ]; check "$id: the tab labels changed from the previous language's" $?
+  fi
+  previous=$now
+  case $id in
+    2052 | 1028 | 1025 | 1041 | 1042 | 1054)
+      glyphs_drawn "$shots/languages-$id-dpi.png" "$id"; check "$id: the tab labels are drawn glyphs" $? ;;
+  esac
+  index=$((index + 1))
+done
+
+# One contact sheet per page, each picture labelled with its language id.
+for page in home dpi; do
+  files=()
+  for id in $languages; do files+=("$shots/languages-$id-$page.png"); done
+  montage -label '%t' "${files[@]}" -tile 5x -geometry 520x315+4+4 -background '#101214' -fill white \
+    "$shots/languages-sheet-$page.png"
+  [ -s "$shots/languages-sheet-$page.png" ]; check "the $page contact sheet" $?
+done
+
+kill "$app_pid" 2>/dev/null
+exit $fail
