@@ -164,8 +164,12 @@ TEST_F(PaintTest, MissingBackgroundFallsBackToBorderAndBackgroundColours) {
   const struct {
     int x, y;
     ARGB expected;
-  } probes[] = {{0, 0, MakeARGB(254, 73, 255, 230)}, {49, 39, MakeARGB(254, 73, 255, 230)},
-                {1, 1, MakeARGB(254, 6, 11, 17)},    {48, 38, MakeARGB(254, 6, 11, 17)}};
+  } probes[] = {{0, 0, MakeARGB(254, 73, 255, 230)},  {49, 39, MakeARGB(254, 73, 255, 230)},
+                {49, 0, MakeARGB(254, 73, 255, 230)}, {0, 39, MakeARGB(254, 73, 255, 230)},
+                {25, 0, MakeARGB(254, 73, 255, 230)}, {25, 39, MakeARGB(254, 73, 255, 230)},
+                {0, 20, MakeARGB(254, 73, 255, 230)}, {49, 20, MakeARGB(254, 73, 255, 230)},
+                {1, 1, MakeARGB(254, 6, 11, 17)},     {48, 38, MakeARGB(254, 6, 11, 17)},
+                {48, 1, MakeARGB(254, 6, 11, 17)},    {25, 20, MakeARGB(254, 6, 11, 17)}};
   for (const auto& p : probes)
     EXPECT_TRUE(near(back.GetPixel(p.x, p.y), p.expected)) << p.x << "," << p.y << ": " << std::hex << back.GetPixel(p.x, p.y);
 }

@@ -169,7 +169,16 @@ void PaintManager::DrawBackground(cairo_t* cr, const CRect& client) {
     const Color border = Color::FromCOLORREF(m_borderColor, 254);
     const Color back = Color::FromCOLORREF(m_backColor, 254);
     cairo_set_source_rgba(cr, border.GetR() / 255.0, border.GetG() / 255.0, border.GetB() / 255.0, 254 / 255.0);
-    cairo_paint(cr);
+    if (inner.IsRectEmpty()) {
+      cairo_paint(cr);
+    } else {
+      // Only the one-pixel frame: the inside is filled next, and a paint of the whole window
+      // under it writes every pixel twice.
+      cairo_rectangle(cr, client.left, client.top, client.Width(), client.Height());
+      cairo_rectangle(cr, inner.left, inner.top, inner.Width(), inner.Height());
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_fill(cr);
+    }
     cairo_rectangle(cr, inner.left, inner.top, inner.Width(), inner.Height());
     cairo_set_source_rgba(cr, back.GetR() / 255.0, back.GetG() / 255.0, back.GetB() / 255.0, 254 / 255.0);
     cairo_fill(cr);
