@@ -252,7 +252,11 @@ void ButtonPage::Layout(const CRect& r, double scale) {
     if (const ImgResInfo* info = context_.dialog->GetPaintManager().AddImgResInfo(picture_, 1))
       pictureSize = CSize(info->width, info->height);
   const CRect pic = MousePictureRect(r, pictureSize);
-  place(kPicture, CRect(pic.left, pic.top, r.right, std::max(pic.bottom + 40, pic.top + 1)));
+  // The callouts reach left to just past the function panel, so a label left of the picture
+  // has room to grow for a long function name; their points stay relative to the picture.
+  const int calloutsLeft = std::min(pic.left, r.left + S(494));
+  place(kPicture, CRect(calloutsLeft, pic.top, r.right, std::max(pic.bottom + 40, pic.top + 1)));
+  if (auto* callouts = As<MouseCtrl>(kPicture)) callouts->SetOrigin(CPoint(pic.left - calloutsLeft, 0));
 
   const int x0 = r.left + S(260), x1 = r.left + S(490);
   place(kPanel, CRect(x0, r.top + S(60), x1, r.bottom - S(10)));

@@ -786,7 +786,8 @@ TEST_F(ButtonPageTest, CalloutsShareThePictureOriginAndPointAtTheMouse) {
     page_->Layout(pages_, 1.0);
     auto* callouts = Get<MouseCtrl>(P::kPicture);
     const CRect picture = MousePictureRect(pages_, CSize(w, h));
-    EXPECT_EQ(callouts->GetRect().TopLeft(), picture.TopLeft());
+    const CPoint origin(callouts->GetRect().left + callouts->GetOrigin().x, callouts->GetRect().top + callouts->GetOrigin().y);
+    EXPECT_EQ(origin, picture.TopLeft());
     const CRect area(0, 0, callouts->GetRect().Width(), callouts->GetRect().Height());
     for (size_t i = 0; i < d.buttons->size(); ++i) {
       const ButtonEntry& b = (*d.buttons)[i];

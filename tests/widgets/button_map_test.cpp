@@ -128,6 +128,14 @@ TEST_F(ButtonMapTest, ALongFunctionNameWidensItsLabelAwayFromTheLineWithinThePic
   // A short name keeps the label's own width.
   pic->SetItemText(0, "Left");
   EXPECT_EQ(pic->GetItemLabel(0), CRect(701, 87, 767, 113));
+  // With the points' origin inside the control, the room left of it is the label's too: the
+  // left-edge case above is drawn whole.
+  pic->DeleteAllItems();
+  pic->SetOrigin(CPoint(150, 0));
+  pic->AddItem(text, 0, 2, {100, 40}, {160, 40}, 0);
+  EXPECT_EQ(pic->GetItemLabel(0), CRect(247 - needed, 27, 247, 53));
+  pic->SetOrigin(CPoint(0, 0));
+  EXPECT_EQ(pic->GetItemLabel(0), CRect(0, 27, 97, 53));
 }
 
 TEST_F(ButtonMapTest, ListNamesTakeTheRoomTheyNeedWithAGapBeforeTheirFunction) {

@@ -36,12 +36,12 @@ CRect MouseCtrl::LabelOf(const Item& item, const FontSpec& font) const {
   // control's edge: "Clique esquerdo" is read whole, not as "Clique…".
   const int needed = item.text.empty() ? 0 : MRender::GetTextBounds(font, item.text).cx + 2 * Scaled(kLabelPadding, s);
   if (item.side == 1) {
-    const int x2 = Scaled(item.end.x, s), y2 = Scaled(item.end.y, s);
+    const int x2 = m_origin.x + Scaled(item.end.x, s), y2 = m_origin.y + Scaled(item.end.y, s);
     const int left = x2 + Scaled(1, s);
     const int right = std::max(x2 + Scaled(67, s), std::min(left + needed, m_rect.Width()));
     return CRect(left, y2 - Scaled(13, s), right, y2 + Scaled(13, s));
   }
-  const int x1 = Scaled(item.start.x, s), y1 = Scaled(item.start.y, s);
+  const int x1 = m_origin.x + Scaled(item.start.x, s), y1 = m_origin.y + Scaled(item.start.y, s);
   const int right = x1 - Scaled(3, s);
   const int left = std::min(x1 - Scaled(67, s), std::max(right - needed, 0));
   return CRect(left, y1 - Scaled(13, s), right, y1 + Scaled(13, s));
@@ -80,6 +80,13 @@ void MouseCtrl::SetScaleValue(double scale) {
   UpdateControl(1, 0);
 }
 
+void MouseCtrl::SetOrigin(CPoint origin) {
+  if (origin == m_origin) return;
+  m_origin = origin;
+  Relayout();
+  UpdateControl(1, 0);
+}
+
 int MouseCtrl::ItemAt(CPoint local) const {
   Lock lock(m_itemsLock);
   for (size_t i = 0; i < m_items.size(); ++i)
@@ -101,7 +108,8 @@ void MouseCtrl::DrawControl(HDC& dc, CRect) {
       const Item& item = m_items[i];
       const int n = static_cast<int>(i);
       const bool lit = Lit(n);
-      const double x1 = item.start.x * s, y1 = item.start.y * s, x2 = item.end.x * s, y2 = item.end.y * s;
+      const double x1 = m_origin.x + item.start.x * s, y1 = m_origin.y + item.start.y * s;
+      const double x2 = m_origin.x + item.end.x * s, y2 = m_origin.y + item.end.y * s;
 
       // The leader line, 2 pixels, white; dashed for buttons out of sight (under the shell).
       cairo_save(c);

@@ -2,7 +2,7 @@
 // The mouse picture's callouts: for every programmable button a leader line from the button
 // to a label that names the button's function. Clicking a label selects that button.
 //
-// Geometry (s = scale value; points in control coordinates, scaled by s):
+// Geometry (s = scale value; points scaled by s from the origin, SetOrigin, in the control):
 //   side 1:     circle (6s) at (x1 - 5s, y1 - 3s), label (x2 + s, y2 - 13s) .. (x2 + 67s, y2 + 13s)
 //   other side: circle (6s) at (x2 - s, y2 - 3s),  label (x1 - 67s, y1 - 13s) .. (x1 - 3s, y1 + 13s)
 // A text wider than its label (with 6s on each side) widens it away from the line, within
@@ -49,6 +49,10 @@ class MouseCtrl : public ItemListCtrl<MouseCallout> {
   int GetItemKeyValue(int index) const;
   // The label of an item in control coordinates; empty for a bad index.
   CRect GetItemLabel(int index) const;
+  // Where the points' (0, 0) lies in the control, in pixels (0, 0 unless set): a control that
+  // reaches beyond the picture gives its labels room there.
+  void SetOrigin(CPoint origin);
+  CPoint GetOrigin() const { return m_origin; }
   void SetScaleValue(double scale);
   double GetScaleValue() const { return m_scaleValue; }
   // The label under a point in control coordinates, or -1.
@@ -67,6 +71,7 @@ class MouseCtrl : public ItemListCtrl<MouseCallout> {
   CRect LabelOf(const Item& item, const FontSpec& font) const;
 
   double m_scaleValue = 1.0;
+  CPoint m_origin;
 };
 
 }  // namespace DUI
