@@ -55,6 +55,11 @@ size_t DeviceWorker::QueuedCount() const {
   return queue_.size();
 }
 
+size_t DeviceWorker::PendingCount() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size() + (running_ ? 1 : 0);
+}
+
 void DeviceWorker::SetPresence(bool present) {
   presence_.store(present, std::memory_order_release);
   Wake();
@@ -76,6 +81,7 @@ void DeviceWorker::Run() {
     std::lock_guard lock(mutex_);
     if (!queue_.empty()) {
       haveCode = true;
+      running_ = true;
       code = queue_.front();
       queue_.pop_front();
       auto it = handlers_.find(code);
@@ -90,6 +96,8 @@ void DeviceWorker::Run() {
       handler();
     else
       base::Trace(base::TraceLevel::Debug, "worker: command %d not handled, dropped", code);
+    std::lock_guard lock(mutex_);
+    running_ = false;
     return;
   }
   if (poll) poll([this] { return CommandWaiting() || StopRequested(); });

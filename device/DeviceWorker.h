@@ -64,6 +64,9 @@ class DeviceWorker : public CThreadBasic {
   // run: a burst of changes needs one. False when it was already waiting. Any thread.
   bool QueueCommandUnlessWaiting(int code);
   size_t QueuedCount() const;
+  // The codes waiting plus the one whose handler runs now: 0 once the worker has done all it
+  // was asked (a handler that pauses, like a removal's, still counts).
+  size_t PendingCount() const;
 
   // The presence flag: a supported mouse is present, so idle cycles poll for notifications.
   void SetPresence(bool present);
@@ -90,6 +93,7 @@ class DeviceWorker : public CThreadBasic {
 
   mutable std::mutex mutex_;
   std::deque<int> queue_;
+  bool running_ = false;  // a code's handler runs
   std::map<int, Handler> handlers_;
   IdlePoll idlePoll_;
   std::atomic<bool> presence_{false};

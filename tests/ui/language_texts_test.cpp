@@ -237,25 +237,25 @@ class TextFit : public MainWindowRig, public ::testing::WithParamInterface<Case>
   // The window manager's close request ends the modal dialog of that window title some turns of its loop after it
   // appeared (it has painted by then); a dialog that does not close is destroyed after a
   // bound, and the test fails.
-  static void CloseWhenShown(const std::string& title, int turns = 5000, int shownFor = 0) {
-    DUI::Native::PostTask([title, turns, shownFor] {
+  static void CloseWhenShown(const std::string& title, const std::string& what, int turns = 5000, int shownFor = 0) {
+    DUI::Native::PostTask([title, what, turns, shownFor] {
       const DUI::HWND h = DUI::Native::FindWindow("MWindow", title);
       if (!h && shownFor > 0) return;  // closed
       const int shown = h ? shownFor + 1 : 0;
       if (shown == 20) Headless::RequestClose(h);
       if (turns == 0 || shown > 200) {
-        ADD_FAILURE() << title << (h ? " did not close when asked" : " was never shown");
+        ADD_FAILURE() << what << (h ? " did not close when asked" : " was never shown");
         if (h) DUI::Native::DestroyWindow(h);
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      CloseWhenShown(title, turns - 1, shown);
+      CloseWhenShown(title, what, turns - 1, shown);
     });
   }
   void OpenDialogs() {
     const DUI::HWND owner = window_->GetSafeHwnd();
     where_ = "about";
-    CloseWhenShown(AboutDlg::kWindowTitle);
+    CloseWhenShown(AboutDlg::kWindowTitle, where_);
     AboutDlg(std::optional<unsigned>(0x0107)).Run(owner);
     // The message boxes the program shows, with their texts.
     const struct {
@@ -266,14 +266,14 @@ class TextFit : public MainWindowRig, public ::testing::WithParamInterface<Case>
                  {56, 57, kMessageBoxOneButton},     {583, 581, kMessageBoxTwoButtons}};
     for (const auto& b : boxes) {
       where_ = "message box " + std::to_string(b.message);
-      CloseWhenShown(CUIMessageBox::kWindowTitle);
+      CloseWhenShown(CUIMessageBox::kWindowTitle, where_);
       ShowMessageBox(owner, GetLanguageText(b.message), GetLanguageText(b.title), b.style);
     }
     where_ = "palette";
-    CloseWhenShown(MousePaletteDlg::kWindowTitle);
+    CloseWhenShown(MousePaletteDlg::kWindowTitle, where_);
     MousePaletteDlg(0x00FF00).Run(owner);
     where_ = "record edit";
-    CloseWhenShown(RecordEditDlg::kWindowTitle);
+    CloseWhenShown(RecordEditDlg::kWindowTitle, where_);
     RecordEditDlg().Run(owner);
     Headless::Pump();
   }
@@ -319,6 +319,10 @@ TEST_P(TextFit, EveryDrawnTextFitsItsPlaceOnEveryPage) {
   // With no mouse left, the window asks for one.
   where_ = "no mouse";
   for (int unit : {vela, kestrel}) emu_->Unplug(unit);
+  // The refresh that finds no mouse closes the program's pop-ups: the dialogs below open only
+  // after it, or it would close one before it was seen.
+  // Each removed node queues a removal that waits before its refresh: all of them have run.
+  ASSERT_TRUE(PumpUntil([&] { return window_->Worker().PendingCount() == 0 && View().records.empty(); }));
   Settle(std::chrono::milliseconds(100));
   Shot("no-mouse");
 

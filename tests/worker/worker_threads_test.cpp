@@ -85,6 +85,27 @@ TEST(WorkerThreads, RunsQueuedCodesInOrder) {
   EXPECT_EQ(log.Get(), (std::vector<int>{9, 9, 10, 11}));
 }
 
+// A handler that is still running counts as pending though nothing is queued any more: a
+// caller waiting for the worker to finish must not stop at a handler's pause.
+TEST(WorkerThreads, ARunningHandlerIsPendingUntilItReturns) {
+  DeviceWorker worker;
+  std::atomic<bool> entered{false}, release{false};
+  worker.SetHandler(3, [&] {
+    entered = true;
+    while (!release) std::this_thread::sleep_for(1ms);
+  });
+  ASSERT_TRUE(worker.Start());
+  worker.QueueCommand(3);
+  worker.QueueCommand(3);
+  ASSERT_TRUE(WaitFor([&] { return entered.load(); }));
+  EXPECT_EQ(worker.QueuedCount(), 1u);
+  EXPECT_EQ(worker.PendingCount(), 2u);
+  release = true;
+  ASSERT_TRUE(WaitFor([&] { return worker.PendingCount() == 0; }));
+  EXPECT_EQ(worker.QueuedCount(), 0u);
+  worker.Stop();
+}
+
 TEST(WorkerThreads, QueuedCommandEndsTheIdlePoll) {
   DeviceWorker worker;
   Log log;
