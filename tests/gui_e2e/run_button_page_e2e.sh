@@ -94,8 +94,9 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 ox=$X; oy=$Y
 at() { echo $(($1 + ox)) $(($2 + oy)); }
 # In the client: the list's rows of 40 from y 194 (left, right, middle, back, forward, DPI
-# button); the picture's labels, left of their text at x 760: middle at y 284, left click at
-# 340, forward at 374.
+# button); the picture's labels, left of their text at x 760: left click at y 340, forward at
+# 374; the middle button's at y 284 grows leftwards for a long function name, so it is read in
+# the padding at its right end (x 812), which stays where its line begins.
 default_map="10 01 00 10 02 00 10 04 00 10 08 00 10 10 00 40 01 00"
 
 click $(at 100 211)
@@ -218,7 +219,7 @@ settle
 xdotool mousemove $(at 1000 700); sleep 0.3
 shot 11-ctrl-alt-a
 near_accent 11-ctrl-alt-a $(at 485 543); check "the custom key category is lit" $?
-near_accent 11-ctrl-alt-a $(at 760 284); check "the middle button's label is lit" $?
+near_accent 11-ctrl-alt-a $(at 812 284); check "the middle button's label is lit" $?
 
 # Restore all, first closed with Alt+F4 through the window manager: nothing changes.
 set_mark
