@@ -32,6 +32,7 @@ const int kUsedTexts[] = {
     394, 395, 397, 398, 404, 410, 411, 415, 416, 417, 501, 502, 503, 505, 506, 507, 508, 509, 511, 512,
     515, 516, 517, 525, 531, 532, 533, 534, 535, 536, 537, 551, 552, 558, 570, 571, 576, 578, 580, 581,
     582, 583, 590, 591, 592, 593, 596, 600, 603, 604, 605, 607, 608, 609, 611, 612, 615, 616, 630,
+    13, 708, 710, 711, 712,  // the tray menu, a mouse without access, the udev rule, battery low
 };
 
 // The languages the installation offers, in the order of the settings page's list.

@@ -22,7 +22,8 @@ shots=$(readlink -f "$2")
 need_tools Xvfb xprop openbox xdotool import convert montage sqlite3
 # The selector's items: the list in the program's config.xml, in its order.
 languages=$(sed -n 's/.*<lan value="\([0-9]*\)".*/\1/p' "$(dirname "$app")/config.xml" 2>/dev/null)
-[ "$(echo "$languages" | grep -c .)" -ge 2 ] || { echo "FAIL: no language list beside $app"; exit 1; }
+count=$(echo "$languages" | grep -c .)
+[ "$count" -ge 2 ] || { echo "FAIL: no language list beside $app"; exit 1; }
 start_screen
 export HOME=$work/home XDG_CACHE_HOME=$work/cache
 mkdir -p "$HOME"
@@ -39,22 +40,29 @@ for _ in $(seq 400); do wid=$(xdotool search --onlyvisible --name "Orvell Tavric
 for _ in $(seq 200); do [ -n "$(sqlite3 "$db" 'select 1 from t_light_data where status = 1' 2>/dev/null)" ] && break; sleep 0.1; done
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 ox=$X; oy=$Y
-shot() { import -window root -crop "1300x788+$ox+$oy" +repage "$1"; }
+# A shot is grabbed uncompressed into $work (the checks read that copy); beside the run it is
+# written as PNG into the screenshot folder and made small for the sheets.
+writers=()
+shot() {  # name
+  import -window root -crop "1300x788+$ox+$oy" +repage "$work/$1.ppm"
+  convert "$work/$1.ppm" -write "$shots/$1.png" -resize 520x315 "$work/$1-small.ppm" &
+  writers+=($!)
+}
 # A click at a point of the client area; the pointer leaves the window at once, so no hover
 # or tooltip shows in a shot.
 click() { xdotool mousemove $(($1 + ox)) $(($2 + oy)) click 1 mousemove 0 0; }
-# Whether a part of the client area shows the accent colour (#49FFE6).
-accent() {  # x, y, width, height
-  [ "$(import -window root -crop "$3x$4+$(($1 + ox))+$(($2 + oy))" +repage \
-    -format '%[fx:maxima.g>0.8 && maxima.b>0.7 && minima.r<0.5 ? 1 : 0]' info: 2>/dev/null)" = 1 ]
+# Which page the window shows, by an accent pixel (#49FFE6) each page draws in the same frame as
+# its texts: the DPI tab's bar at the strip's left edge, the card's underline on home, the
+# chosen close option's radio on the settings page. One grab: "dpi", "home", "settings", or
+# "other" (another device page, or none yet).
+page() {
+  local lit='%[fx:p{X}.g>0.9 && p{X}.r<0.4 ? 1 : 0]'
+  case $(import -window root -crop "1300x788+$ox+$oy" +repage \
+      -format "${lit//X/3,272}${lit//X/650,673}${lit//X/528,362}" info: 2>/dev/null) in
+    100) echo dpi ;; 010) echo home ;; 001) echo settings ;; *) echo other ;;
+  esac
 }
-# The pages, each by an accent mark of its own that is drawn with the page in one frame:
-# the current tab's bar at the strip's left edge, the card's underline on home, the chosen
-# close option's radio on the settings page.
-tab_current() { accent 2 $(($1 - 8)) 3 16; }
-on_dpi() { tab_current 272; }
-on_home() { accent 400 671 400 4 && ! accent 2 130 3 340; }
-on_settings() { accent 522 356 12 12; }
+on() { [ "$(page)" = "$1" ]; }
 wait_for() { for _ in $(seq 100); do "$@" && return 0; sleep 0.05; done; return 1; }
 stored() { sed -n 's/^LCID=//p' "$settings" 2>/dev/null; }
 # The tab labels (client x 55-195, rows of 61 from y 150: home, buttons, DPI, macros,
@@ -92,17 +100,15 @@ glyphs_drawn() {  # shot, language
   done
   return $bad
 }
-on_home_or_dpi() { on_dpi || on_home; }
-tab_shown() { accent 2 130 3 340; }
 strip() { convert "$1" -crop 140x340+55+130 +repage -format '%#' info:; }
 
 # Home, then the settings page; the selector steps from English up to the first language.
 # Every language: chosen, back from the settings page (to the page it was opened from),
 # home and the DPI page of the Vela in either order, then the settings page again.
 click 100 150
-wait_for on_home; check "home" $?
+wait_for on home; check "home" $?
 click 1201 25
-wait_for on_settings; check "the settings page" $?
+wait_for on settings; check "the settings page" $?
 english_index=$(($(echo "$languages" | grep -n '^1033$' | cut -d: -f1) - 1))
 previous=""
 index=0
@@ -119,43 +125,55 @@ for id in $languages; do
   for _ in $(seq 100); do v=$(stored); [ "$v" = "$id" ] && break; sleep 0.05; done
   [ "$v" = "$id" ]; check "$id is chosen and stored (LCID=$v)" $?
   click 37 77
-  wait_for on_home_or_dpi
-  if on_dpi; then
-    shot "$shots/languages-$id-dpi.png"
+  wait_for eval '[ "$(page)" != settings ]'
+  if on dpi; then
+    shot "languages-$id-dpi"
     click 100 150
-    wait_for on_home; check "$id: home" $?
-    shot "$shots/languages-$id-home.png"
+    wait_for on home; check "$id: home" $?
+    shot "languages-$id-home"
   else
-    on_home; check "$id: home" $?
-    shot "$shots/languages-$id-home.png"
+    on home; check "$id: home" $?
+    shot "languages-$id-home"
     click 650 440
-    wait_for tab_shown
-    on_dpi || { click 100 272; wait_for on_dpi; }
-    on_dpi; check "$id: the DPI page" $?
-    shot "$shots/languages-$id-dpi.png"
+    wait_for eval '[ "$(page)" != home ]'
+    on dpi || { click 100 272; wait_for on dpi; }
+    on dpi; check "$id: the DPI page" $?
+    shot "languages-$id-dpi"
   fi
   click 1201 25
-  wait_for on_settings; check "$id: the settings page again" $?
-  now=$(strip "$shots/languages-$id-dpi.png")
+  wait_for on settings; check "$id: the settings page again" $?
+  now=$(strip "$work/languages-$id-dpi.ppm")
   if [ -n "$previous" ]; then
     [ "$now" != "$previous" ]; check "$id: the tab labels changed from the previous language's" $?
   fi
   previous=$now
   case $id in
     2052 | 1028 | 1025 | 1041 | 1042 | 1054)
-      glyphs_drawn "$shots/languages-$id-dpi.png" "$id"; check "$id: the tab labels are drawn glyphs" $? ;;
+      glyphs_drawn "$work/languages-$id-dpi.ppm" "$id"; check "$id: the tab labels are drawn glyphs" $? ;;
   esac
   index=$((index + 1))
 done
 
-# One contact sheet per page, each picture labelled with its language id.
+echo "the window is up and through $count languages after ${SECONDS} s"
+
+# One contact sheet per page, each picture under its file name; the two are made side by side.
+kill "$app_pid" 2>/dev/null
+wait "${writers[@]}"
+for id in $languages; do
+  [ -s "$shots/languages-$id-home.png" ] && [ -s "$shots/languages-$id-dpi.png" ]
+  check "$id: both shots written" $?
+done
+sheets=()
 for page in home dpi; do
   files=()
-  for id in $languages; do files+=("$shots/languages-$id-$page.png"); done
-  montage -label '%t' "${files[@]}" -tile 5x -geometry 520x315+4+4 -background '#101214' -fill white \
-    "$shots/languages-sheet-$page.png"
+  for id in $languages; do files+=(-label "languages-$id-$page" "$work/languages-$id-$page-small.ppm"); done
+  montage "${files[@]}" -tile 5x -geometry +4+4 -background '#101214' -fill white \
+    -depth 8 "$shots/languages-sheet-$page.png" &
+  sheets+=($!)
+done
+wait "${sheets[@]}"
+for page in home dpi; do
   [ -s "$shots/languages-sheet-$page.png" ]; check "the $page contact sheet" $?
 done
-
-kill "$app_pid" 2>/dev/null
+echo "and the sheets after ${SECONDS} s"
 exit $fail
