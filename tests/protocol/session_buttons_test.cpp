@@ -213,19 +213,6 @@ TEST_F(SessionButtons, UnknownLightModeIsNotSent) {
   EXPECT_EQ(Mouse().lighting, before);
 }
 
-// Every table of the store's file, row by row, as text.
-std::string DumpTables(const std::string& path) {
-  std::string dump;
-  for (const auto& table : test::Query(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
-    dump += "[" + table.at(0) + "]\n";
-    for (const auto& row : test::Query(path, "SELECT * FROM \"" + table.at(0) + "\"")) {
-      for (const auto& cell : row) dump += cell + "|";
-      dump += "\n";
-    }
-  }
-  return dump;
-}
-
 // Working on profile 2, with a button assigned in profiles 1 and 2 and a changed DPI value.
 void Customise(SessionRig& rig) {
   rig.session->SetCurrentProfile(2);
@@ -307,14 +294,16 @@ TEST(SessionReset, UnacknowledgedResetChangesNothingStored) {
     const int unit = rig.Plug(emu::VelaWired());
     ASSERT_TRUE(rig.session->ReadMouseSettings(ReadMode::Full)) << c.name;
     Customise(rig);
-    const std::string before = DumpTables(rig.db.Path());
-    ASSERT_NE(before.find("5000"), std::string::npos) << c.name;
+    const test::Rows before = test::DumpDatabase(rig.db.Path());
+    ASSERT_EQ(test::One(rig.db.Path(), "SELECT value FROM t_configdata WHERE key = 'dpi_group0_value' AND profile = 2"),
+              "5000")
+        << c.name;
     c.fault(rig, unit);
     rig.hooks.Clear();
     rig.ForgetWritten(unit);
     rig.session->ResetMouse();
 
-    EXPECT_EQ(DumpTables(rig.db.Path()), before) << c.name;
+    EXPECT_EQ(test::DumpDatabase(rig.db.Path()), before) << c.name;
     EXPECT_EQ(rig.session->CurrentProfile(), 2) << c.name;
     EXPECT_EQ(rig.hooks.Calls(), (Calls{"failure 0", "reset failed"})) << c.name;
     EXPECT_LE(rig.Written(unit).size(), 1u) << c.name;  // the reset frame, nothing after it

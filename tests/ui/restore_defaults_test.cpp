@@ -36,19 +36,6 @@ using boxes::BoxSeen;
 
 void ClickBoxButton(HWND box, unsigned id) { boxes::ClickControlOf(box, id); }
 
-// Every table of a SQLite file, row by row, as text.
-std::string DumpTables(const std::string& path) {
-  std::string dump;
-  for (const auto& table : test::Query(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
-    dump += "[" + table.at(0) + "]\n";
-    for (const auto& row : test::Query(path, "SELECT * FROM \"" + table.at(0) + "\"")) {
-      for (const auto& cell : row) dump += cell + "|";
-      dump += "\n";
-    }
-  }
-  return dump;
-}
-
 class RestoreDefaults : public MainWindowRig {
  protected:
   void StartOnline() {
@@ -104,7 +91,7 @@ TEST_F(RestoreDefaults, OnlyTheFirstButtonResetsTheMouseAndTheStore) {
   };
   StartOnline();
   for (const auto& c : cases) {
-    const std::string before = DumpTables(path_);
+    const test::Rows before = test::DumpDatabase(path_);
     std::vector<BoxSeen> seen;
     ClickRestore(&seen, c.act);
     ASSERT_EQ(seen.size(), 1u) << c.name;
@@ -113,7 +100,7 @@ TEST_F(RestoreDefaults, OnlyTheFirstButtonResetsTheMouseAndTheStore) {
     if (!c.resets) {
       Settle(100ms);
       EXPECT_EQ(ResetFramesWritten(), 0) << c.name;
-      EXPECT_EQ(DumpTables(path_), before) << c.name;
+      EXPECT_EQ(test::DumpDatabase(path_), before) << c.name;
       continue;
     }
     ASSERT_TRUE(PumpUntil([&] { return Resets() == 1 && Stored("dpi_group0_value") == "400"; })) << c.name;
@@ -125,7 +112,7 @@ TEST_F(RestoreDefaults, OnlyTheFirstButtonResetsTheMouseAndTheStore) {
 
 TEST_F(RestoreDefaults, AResetTheMouseDoesNotTakeChangesNothingAndSaysSo) {
   StartOnline();
-  const std::string before = DumpTables(path_);
+  const test::Rows before = test::DumpDatabase(path_);
   emu::Faults silent;
   silent.silent = true;
   emu_->SetFaults(unit_, silent);
@@ -141,7 +128,7 @@ TEST_F(RestoreDefaults, AResetTheMouseDoesNotTakeChangesNothingAndSaysSo) {
   EXPECT_EQ(Resets(), 0);
   emu_->SetFaults(unit_, emu::Faults{});
   Settle(100ms);
-  EXPECT_EQ(DumpTables(path_), before);
+  EXPECT_EQ(test::DumpDatabase(path_), before);
 }
 
 TEST_F(RestoreDefaults, WithoutAMouseOnlineNothingIsAsked) {
@@ -149,7 +136,7 @@ TEST_F(RestoreDefaults, WithoutAMouseOnlineNothingIsAsked) {
   emu_->Unplug(unit_);
   ASSERT_TRUE(PumpUntil([&] { return !View().pagesShown; }));
   Settle(100ms);
-  const std::string before = DumpTables(path_);
+  const test::Rows before = test::DumpDatabase(path_);
   // The settings pages' buttons (250, 277) come to the window when no mouse is online.
   for (unsigned id : {250u, 277u}) {
     std::vector<BoxSeen> seen;
@@ -161,7 +148,7 @@ TEST_F(RestoreDefaults, WithoutAMouseOnlineNothingIsAsked) {
     EXPECT_EQ(window_->Worker().QueuedCount(), 0u) << id;
   }
   Settle(100ms);
-  EXPECT_EQ(DumpTables(path_), before);
+  EXPECT_EQ(test::DumpDatabase(path_), before);
 }
 
 }  // namespace
