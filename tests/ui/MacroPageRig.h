@@ -19,6 +19,7 @@
 #include "store/Records.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/device/SessionRig.h"
+#include "tests/ui/PageWindow.h"
 #include "ui/ButtonPage.h"
 #include "ui/MacroPage.h"
 #include "ui/MainLayout.h"
@@ -44,30 +45,7 @@ constexpr int kScanA = 4, kScanB = 5, kScanEnter = 40, kScanEsc = 41, kScanTab =
 constexpr const char* kDown = "\xE2\x86\x93  ";
 constexpr const char* kUp = "\xE2\x86\x91  ";
 
-// Routes notifications, window messages, raw keyboard records and key messages to the pages
-// as the main window does.
-class PageHost : public MDialog {
- public:
-  std::vector<Page*> pages;
-  long OnMessage(unsigned id, unsigned code, unsigned long wParam, long lParam) override {
-    for (Page* p : pages)
-      if (p->OnControl(static_cast<int>(id), static_cast<int>(code), wParam, lParam)) break;
-    return 0;
-  }
-  LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg == WM_INPUT)
-      for (Page* p : pages) p->OnRawKeyboard(lParam);
-    else
-      for (Page* p : pages)
-        if (p->OnWindowMessage(msg, wParam, lParam)) return 0;
-    return MDialog::OnWindowMessage(msg, wParam, lParam);
-  }
-  int PreTranslateMessage(MSG* msg) override {
-    for (Page* p : pages)
-      if (p->TakeKeyMessage(*msg)) return 1;
-    return MDialog::PreTranslateMessage(msg);
-  }
-};
+using test_pages::PageWindow;
 
 struct Row {
   std::string text;
@@ -81,23 +59,14 @@ inline Row KeyRow(bool down, const std::string& name, int vk) { return {(down ? 
 class MacroPageTest : public ::testing::Test {
  public:
   void SetUp() override {
-    ASSERT_TRUE(Native::Initialize(Native::Backend::Headless));
+    ASSERT_TRUE(window_.Open());
     SetCurrentLanguageId(1033);
     unit_ = rig_.Plug(emu::VelaWired());
     ASSERT_TRUE(rig_.session->ReadMouseSettings(ReadMode::Full));
-    host_ = std::make_unique<PageHost>();
-    ASSERT_TRUE(host_->Create(nullptr, "Tavrick", WS_POPUP | WS_VISIBLE, 0, CRect(0, 0, kMainWidth, kMainHeight)));
-    host_->GetPaintManager().SetPaintPause(0);
-    Native::SetFocus(host_->GetSafeHwnd());
-    const CRect pages = ComputeMainLayout({CRect(0, 0, kMainWidth, kMainHeight), {}, {}}).pages;
-    auto container = [&](unsigned id, bool visible) {
-      auto* c = new MTabLayout(host_.get(), id, pages, visible ? 1 : 0);
-      host_->GetPaintManager().AddControl(c);
-      c->InitControl(&host_->GetPaintManager());
-      return c;
-    };
+    const CRect pages = window_.Pages();
+    auto container = [&](unsigned id, bool visible) { return window_.Container(id, visible); };
     PageContext keys;
-    keys.dialog = host_.get();
+    keys.dialog = &window_.Host();
     keys.containers = {container(50, false), container(51, false)};
     keys.session = rig_.session.get();
     keys.text = [](int n) { return GetLanguageText(n); };
@@ -110,7 +79,7 @@ class MacroPageTest : public ::testing::Test {
     buttons_->ApplyDescription(d);
 
     PageContext context;
-    context.dialog = host_.get();
+    context.dialog = &window_.Host();
     context.containers = {container(53, true)};
     context.session = rig_.session.get();
     context.database = &rig_.db;
@@ -123,7 +92,7 @@ class MacroPageTest : public ::testing::Test {
     context.lock_frame = [this](bool lock) { frame_locked_ = lock; };
     page_ = std::make_unique<MacroPage>();
     page_->Build(context);
-    host_->pages = {page_.get(), buttons_.get()};
+    window_.Host().pages = {page_.get(), buttons_.get()};
     page_->Layout(pages, 1.0);
     page_->Refresh();
     buttons_->Refresh();
@@ -132,32 +101,14 @@ class MacroPageTest : public ::testing::Test {
   void TearDown() override {
     page_.reset();
     buttons_.reset();
-    host_.reset();
-    Native::Shutdown();
+    window_.Close();
   }
 
-  void Pump() {
-    MSG msg;
-    for (int n = 0; n < 10000 && Native::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
-      if (msg.message == WM_QUIT) break;
-      if (!host_->PreTranslateMessage(&msg)) {
-        Native::TranslateMessage(&msg);
-        Native::DispatchMessage(&msg);
-      }
-    }
-  }
-  void ClickScreen(CPoint pt, bool pump = true) {
-    Headless::AdvanceClock(600);  // never a double click
-    Headless::MouseMove(pt);
-    Pump();
-    Headless::MouseDown(Headless::Button::Left, pt);
-    Pump();
-    Headless::MouseUp(Headless::Button::Left, pt);
-    if (pump) Pump();
-  }
+  void Pump() { window_.Pump(); }
+  void ClickScreen(CPoint pt, bool pump = true) { window_.Click(pt, pump); }
   template <class T = MControl>
   T* Get(int id) {
-    MControl* container = host_->GetPaintManager().GetControl(53);
+    MControl* container = window_.Paint().GetControl(53);
     return container ? dynamic_cast<T*>(container->GetControl(static_cast<unsigned>(id))) : nullptr;
   }
   void ClickControl(int id, bool pump = true) {
@@ -219,7 +170,7 @@ class MacroPageTest : public ::testing::Test {
   }
   std::vector<std::string> SelectorItems() {
     std::vector<std::string> out;
-    MControl* c50 = host_->GetPaintManager().GetControl(50);
+    MControl* c50 = window_.Paint().GetControl(50);
     auto* selector = dynamic_cast<MComboBox2*>(c50->GetControl(ButtonPage::kMacro));
     for (int i = 0; i < selector->GetItemCount(); ++i) out.push_back(selector->GetItemText(i));
     return out;
@@ -240,20 +191,19 @@ class MacroPageTest : public ::testing::Test {
     if (commit) Key(kScanEnter);
   }
   void Screenshot(const std::string& name) {
-    host_->GetPaintManager().Invalidate();
+    window_.Paint().Invalidate();
     Pump();
-    test::WriteScreenshot(host_->GetSafeHwnd(), name);
+    test::WriteScreenshot(window_.Host().GetSafeHwnd(), name);
   }
 
   test::SessionRig rig_;
   int unit_ = 0;
-  std::unique_ptr<PageHost> host_;
+  PageWindow window_;
   std::unique_ptr<ButtonPage> buttons_;
   std::unique_ptr<MacroPage> page_;
   std::vector<int> commands_;
   bool frame_locked_ = false;
   std::string box_text_;
 };
-
 
 }  // namespace tavrick::ui::macro_rig

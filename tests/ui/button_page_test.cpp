@@ -20,6 +20,7 @@
 #include "store/Records.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/device/SessionRig.h"
+#include "tests/ui/PageWindow.h"
 #include "ui/ButtonPage.h"
 #include "ui/MainLayout.h"
 #include "widgets/controls/MButton.h"
@@ -43,19 +44,7 @@ using P = ButtonPage;
 constexpr int kScanA = 4, kScanEnter = 40, kScanEsc = 41, kScanTab = 43, kScanKp8 = 96;
 constexpr int kScanLCtrl = 224, kScanRShift = 229, kScanLGui = 227;
 
-// Routes the page's notifications and raw keyboard records as the main window does.
-class PageHost : public MDialog {
- public:
-  Page* page = nullptr;
-  long OnMessage(unsigned id, unsigned code, unsigned long wParam, long lParam) override {
-    if (page) page->OnControl(static_cast<int>(id), static_cast<int>(code), wParam, lParam);
-    return 0;
-  }
-  LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg == WM_INPUT && page) page->OnRawKeyboard(lParam);
-    return MDialog::OnWindowMessage(msg, wParam, lParam);
-  }
-};
+using test_pages::PageWindow;
 
 MainWindowDescription Description(const std::string& model) {
   MainWindowDescription d;
@@ -66,23 +55,14 @@ MainWindowDescription Description(const std::string& model) {
 class ButtonPageTest : public ::testing::Test {
  public:
   void SetUp() override {
-    ASSERT_TRUE(Native::Initialize(Native::Backend::Headless));
+    ASSERT_TRUE(window_.Open());
     SetCurrentLanguageId(1033);
     unit_ = rig_.Plug(emu::VelaWired());
     ASSERT_TRUE(rig_.session->ReadMouseSettings(ReadMode::Full));
-    host_ = std::make_unique<PageHost>();
-    ASSERT_TRUE(host_->Create(nullptr, "Tavrick", WS_POPUP | WS_VISIBLE, 0, CRect(0, 0, kMainWidth, kMainHeight)));
-    host_->GetPaintManager().SetPaintPause(0);
-    Native::SetFocus(host_->GetSafeHwnd());
-    pages_ = ComputeMainLayout({CRect(0, 0, kMainWidth, kMainHeight), {}, {}}).pages;
+    pages_ = window_.Pages();
     PageContext context;
-    context.dialog = host_.get();
-    for (unsigned id : {50u, 51u}) {
-      auto* c = new MTabLayout(host_.get(), id, pages_, 1);
-      host_->GetPaintManager().AddControl(c);
-      c->InitControl(&host_->GetPaintManager());
-      context.containers.push_back(c);
-    }
+    context.dialog = &window_.Host();
+    for (unsigned id : {50u, 51u}) context.containers.push_back(window_.Container(id, true));
     context.session = rig_.session.get();
     context.queue_command = [this](int code) {
       commands_.push_back(code);
@@ -92,7 +72,7 @@ class ButtonPageTest : public ::testing::Test {
     context.text = [](int n) { return GetLanguageText(n); };
     page_ = std::make_unique<ButtonPage>();
     page_->Build(context);
-    host_->page = page_.get();
+    window_.Host().pages = {page_.get()};
     page_->Layout(pages_, 1.0);
     page_->ApplyDescription(Description("vela"));
     page_->Refresh();
@@ -101,8 +81,7 @@ class ButtonPageTest : public ::testing::Test {
   }
   void TearDown() override {
     page_.reset();
-    host_.reset();
-    Native::Shutdown();
+    window_.Close();
   }
 
   void Forget() {
@@ -118,38 +97,17 @@ class ButtonPageTest : public ::testing::Test {
     Headless::AdvanceClock(2100);
     Pump();
   }
-  void Pump() {
-    MSG msg;
-    for (int n = 0; n < 10000 && Native::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
-      if (msg.message == WM_QUIT) break;
-      if (!host_->PreTranslateMessage(&msg)) {
-        Native::TranslateMessage(&msg);
-        Native::DispatchMessage(&msg);
-      }
-    }
-  }
-  // Moves there, presses and releases; what the release starts (a modal box) runs at the
-  // next Pump, so an answer can be queued first (AnswerBox).
-  void PressAndRelease(CPoint pt) {
-    Headless::MouseMove(pt);
-    Pump();
-    Headless::MouseDown(Headless::Button::Left, pt);
-    Pump();
-    Headless::MouseUp(Headless::Button::Left, pt);
-  }
+  void Pump() { window_.Pump(); }
+  // What the release starts (a modal box) runs at the next Pump, so an answer can be queued
+  // first (AnswerBox).
+  void PressAndRelease(CPoint pt) { window_.PressAndRelease(pt); }
   // A click of its own (never a double click), its release not yet pumped.
-  void NewClickUnpumped(CPoint pt) {
-    Headless::AdvanceClock(600);
-    PressAndRelease(pt);
-  }
-  void ClickScreen(CPoint pt) {
-    NewClickUnpumped(pt);
-    Pump();
-  }
+  void NewClickUnpumped(CPoint pt) { window_.Click(pt, false); }
+  void ClickScreen(CPoint pt) { window_.Click(pt); }
   template <class T = MControl>
   T* Get(int id) {
     for (unsigned c : {50u, 51u})
-      if (MControl* container = host_->GetPaintManager().GetControl(c))
+      if (MControl* container = window_.Paint().GetControl(c))
         if (MControl* found = container->GetControl(static_cast<unsigned>(id))) return dynamic_cast<T*>(found);
     return nullptr;
   }
@@ -173,8 +131,7 @@ class ButtonPageTest : public ::testing::Test {
     ASSERT_TRUE(combo->GetPopup() && Native::IsWindowVisible(combo->GetPopup()->GetSafeHwnd()))
         << selector << " state " << combo->GetState() << " items " << combo->GetItemCount() << " rect "
         << combo->GetRect().left << "," << combo->GetRect().top << " hover "
-        << (host_->GetPaintManager().GetHoverControl() ? host_->GetPaintManager().GetHoverControl()->GetControlID() : 0);
-    ASSERT_TRUE(combo->GetPopup() && Native::IsWindowVisible(combo->GetPopup()->GetSafeHwnd())) << selector;
+        << (window_.Paint().GetHoverControl() ? window_.Paint().GetHoverControl()->GetControlID() : 0);
     CRect r;
     Native::GetWindowRect(combo->GetPopup()->GetSafeHwnd(), &r);
     ClickScreen(CPoint(r.left + 40, r.top + 6 + row * 30 + 15));
@@ -210,9 +167,9 @@ class ButtonPageTest : public ::testing::Test {
 
   // The window's last frame into build/screenshots/ (beside the program folder), to look at.
   void Screenshot(const std::string& name) {
-    host_->GetPaintManager().Invalidate();
+    window_.Paint().Invalidate();
     Pump();
-    test::WriteScreenshot(host_->GetSafeHwnd(), name);
+    test::WriteScreenshot(window_.Host().GetSafeHwnd(), name);
   }
   int Profile() const { return rig_.session->CurrentProfile(); }
   bool Row(int key, KeyAssignment& row) { return rig_.db.GetKeyAssignment(Profile(), key, row).ok(); }
@@ -265,7 +222,7 @@ class ButtonPageTest : public ::testing::Test {
 
   test::SessionRig rig_;
   int unit_ = 0;
-  std::unique_ptr<PageHost> host_;
+  PageWindow window_;
   std::unique_ptr<ButtonPage> page_;
   CRect pages_;
   std::vector<int> commands_;

@@ -62,7 +62,7 @@ class MacroFilesTest : public MacroPageTest {
       }
       ReadBox(seen);
     }, 5000);
-    Native::PostMessage(host_->GetSafeHwnd(), M::kMacroMenuMessage, 0, item);
+    Native::PostMessage(window_.Host().GetSafeHwnd(), M::kMacroMenuMessage, 0, item);
     Pump();
     Pump();
     EXPECT_FALSE(seen.stuck) << name;

@@ -277,12 +277,12 @@ TEST_F(MacroPageTest, InsertsPairsAtTheSelectionAndRefusesPastTheLimits) {
   const Row lb_down{std::string(kDown) + "LB", 4, 1}, lb_up{std::string(kUp) + "LB", 5, 1};
   const Row rb_down{std::string(kDown) + "RB", 4, 2}, rb_up{std::string(kUp) + "RB", 5, 2};
   // No selection: appended.
-  Native::PostMessage(host_->GetSafeHwnd(), M::kInsertMenuMessage, 0, M::kItemLeft);
+  Native::PostMessage(window_.Host().GetSafeHwnd(), M::kInsertMenuMessage, 0, M::kItemLeft);
   Pump();
   EXPECT_EQ(StoredRows(id), (std::vector<Row>{lb_down, Pause(10), lb_up, Pause(10)}));
   // Row 0 selected: after the first pause at or below it.
   ClickRow(M::kEvents, 0);
-  Native::PostMessage(host_->GetSafeHwnd(), M::kInsertMenuMessage, 0, M::kItemRight);
+  Native::PostMessage(window_.Host().GetSafeHwnd(), M::kInsertMenuMessage, 0, M::kItemRight);
   Pump();
   EXPECT_EQ(StoredRows(id), (std::vector<Row>{lb_down, Pause(10), rb_down, Pause(10), rb_up, Pause(10), lb_up, Pause(10)}));
   // The pair shares one stamp, the pauses have their own, and no two pairs share one.
@@ -313,7 +313,7 @@ TEST_F(MacroPageTest, InsertsPairsAtTheSelectionAndRefusesPastTheLimits) {
     const size_t before = StoredRows(shown).size();
     box_text_.clear();
     if (shown == full) ClickControl(M::kInsert, false);
-    else Native::PostMessage(host_->GetSafeHwnd(), M::kInsertMenuMessage, 0, M::kItemLeft);
+    else Native::PostMessage(window_.Host().GetSafeHwnd(), M::kInsertMenuMessage, 0, M::kItemLeft);
     AnswerBox();
     Pump();
     EXPECT_EQ(box_text_, GetLanguageText(386));
@@ -354,7 +354,7 @@ TEST_F(MacroPageTest, TheKeyDialogInsertsOnlyOnOk) {
       });
     };
     press(0, 50);
-    Native::PostMessage(host_->GetSafeHwnd(), M::kInsertMenuMessage, 0, M::kItemKey);
+    Native::PostMessage(window_.Host().GetSafeHwnd(), M::kInsertMenuMessage, 0, M::kItemKey);
     Pump();
     EXPECT_TRUE(seen);
     EXPECT_FALSE(Native::FindWindow("MWindow", "RecordEditDlg"));
@@ -429,7 +429,7 @@ TEST_F(MacroPageTest, TheKeyDialogsFieldIsLeftByTabOrAClick) {
       });
     };
     step(0, 50);
-    Native::PostMessage(host_->GetSafeHwnd(), M::kInsertMenuMessage, 0, M::kItemKey);
+    Native::PostMessage(window_.Host().GetSafeHwnd(), M::kInsertMenuMessage, 0, M::kItemKey);
     Pump();
     EXPECT_TRUE(opened);
     EXPECT_FALSE(trapped) << "the dialog was still open after the last step";
