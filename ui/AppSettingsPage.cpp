@@ -39,24 +39,19 @@ constexpr int kColumn = 720, kLabelWidth = 230, kRow = 40;
 std::string AppSettingsPage::Text(int number) const { return m_context.text ? m_context.text(number) : std::string(); }
 
 MControl* AppSettingsPage::Control(int id) const {
-  if (id < kFirstId || id > kLastId || m_controls.empty()) return nullptr;
-  return m_controls[static_cast<size_t>(id - kFirstId)];
+  return m_controls.Get(id);
 }
 
 void AppSettingsPage::Build(PageContext& context) {
   m_context = context;
-  m_controls.assign(kLastId - kFirstId + 1, nullptr);
+  m_controls.Reset();
   auto* panel = context.containers.empty() ? nullptr : dynamic_cast<MPanel*>(context.containers.front());
   if (!panel) {
     base::Trace(base::TraceLevel::Error, "settings page: container 56 is missing or not a panel");
     return;
   }
   auto make = [&](const char* cls, int id, const char* image = nullptr, int frames = 1) {
-    MControl* c = panel->CreateControl(cls, static_cast<unsigned>(id), CRect(0, 0, 10, 10));
-    m_controls[static_cast<size_t>(id - kFirstId)] = c;
-    if (image)
-      if (auto* f = dynamic_cast<MControlFont*>(c)) f->SetImage(image, frames);
-    return c;
+    return m_controls.Create(*panel, cls, id, image, frames);
   };
   auto text = [&](int id, int size, Color color, unsigned align = DT_LEFT) {
     if (auto* t = dynamic_cast<MText*>(make("MText", id))) {
@@ -107,17 +102,10 @@ void AppSettingsPage::Build(PageContext& context) {
 }
 
 void AppSettingsPage::Layout(const CRect& rect, double scale) {
-  m_rect = rect;
-  m_scale = scale > 0 ? scale : 1.0;
-  const double s = m_scale;
-  const int left = std::max(0, static_cast<int>((rect.Width() / s - kColumn) / 2));
-  auto at = [&](int l, int t, int r, int b) {
-    return CRect(rect.left + static_cast<int>(l * s), rect.top + static_cast<int>(t * s),
-                 rect.left + static_cast<int>(r * s), rect.top + static_cast<int>(b * s));
-  };
-  auto place = [&](int id, CRect r) {
-    if (MControl* c = Control(id)) c->SetRect(r);
-  };
+  m_controls.SetArea(rect, scale);
+  const int left = std::max(0, static_cast<int>((rect.Width() / m_controls.Scale() - kColumn) / 2));
+  auto at = [this](int l, int t, int r, int b) { return m_controls.At(l, t, r, b); };
+  auto place = [this](int id, const CRect& r) { m_controls.Place(id, r); };
   const int x = left, cx = left + kLabelWidth, right = left + kColumn;
   place(kBackground, rect);
   place(kReturn, at(20, 12, 52, 44));

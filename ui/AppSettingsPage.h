@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/Page.h"
+#include "ui/PageControls.h"
 
 namespace DUI {
 class MControl;
@@ -54,14 +55,12 @@ class AppSettingsPage : public Page {
   std::string Text(int number) const;
 
   PageContext m_context;
-  std::vector<DUI::MControl*> m_controls;  // by id - 272
+  PageControls m_controls{kBackground, kQa};
   DUI::MComboBox* m_language = nullptr;
   DUI::CCheckButton* m_autostart = nullptr;
   DUI::CCheckButton* m_minimised = nullptr;
   DUI::CRadioButton* m_hide = nullptr;
   DUI::CRadioButton* m_exit = nullptr;
-  DUI::CRect m_rect;
-  double m_scale = 1.0;
 };
 
 }  // namespace tavrick::ui

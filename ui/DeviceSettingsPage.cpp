@@ -33,24 +33,19 @@ std::string DeviceSettingsPage::Text(int number) const {
 }
 
 MControl* DeviceSettingsPage::Control(int id) const {
-  if (id < kFirstId || id > kLastId || m_controls.empty()) return nullptr;
-  return m_controls[static_cast<size_t>(id - kFirstId)];
+  return m_controls.Get(id);
 }
 
 void DeviceSettingsPage::Build(PageContext& context) {
   m_context = context;
-  m_controls.assign(kLastId - kFirstId + 1, nullptr);
+  m_controls.Reset();
   auto* panel = context.containers.empty() ? nullptr : dynamic_cast<MPanel*>(context.containers.front());
   if (!panel) {
     base::Trace(base::TraceLevel::Error, "device settings page: container 55 is missing or not a panel");
     return;
   }
   auto make = [&](const char* cls, int id, const char* image = nullptr, int frames = 1) {
-    MControl* c = panel->CreateControl(cls, static_cast<unsigned>(id), CRect(0, 0, 10, 10));
-    m_controls[static_cast<size_t>(id - kFirstId)] = c;
-    if (image)
-      if (auto* f = dynamic_cast<MControlFont*>(c)) f->SetImage(image, frames);
-    return c;
+    return m_controls.Create(*panel, cls, id, image, frames);
   };
   auto text = [&](int id, int size, Color color) {
     if (auto* t = dynamic_cast<MText*>(make("MText", id))) {
@@ -78,17 +73,10 @@ void DeviceSettingsPage::Build(PageContext& context) {
 }
 
 void DeviceSettingsPage::Layout(const CRect& rect, double scale) {
-  m_rect = rect;
-  m_scale = scale > 0 ? scale : 1.0;
-  const double s = m_scale;
+  m_controls.SetArea(rect, scale);
   const int w = kPageWidth;
-  auto at = [&](int l, int t, int r, int b) {
-    return CRect(rect.left + static_cast<int>(l * s), rect.top + static_cast<int>(t * s),
-                 rect.left + static_cast<int>(r * s), rect.top + static_cast<int>(b * s));
-  };
-  auto place = [&](int id, CRect r) {
-    if (MControl* c = Control(id)) c->SetRect(r);
-  };
+  auto at = [this](int l, int t, int r, int b) { return m_controls.At(l, t, r, b); };
+  auto place = [this](int id, const CRect& r) { m_controls.Place(id, r); };
   const int bottom = kPanelTop + 3 * kPanelHeight + 2 * kPanelGap + 12;
   place(kBackground, at(0, 0, w, bottom));
   place(kCaptionStrip, at(0, 0, w, kCaption));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/Page.h"
+#include "ui/PageControls.h"
 
 namespace DUI {
 class MControl;
@@ -44,9 +45,7 @@ class DeviceSettingsPage : public Page {
   void ShowVersion();
 
   PageContext m_context;
-  std::vector<DUI::MControl*> m_controls;  // by id - 234
-  DUI::CRect m_rect;
-  double m_scale = 1.0;
+  PageControls m_controls{kBackground, kRestore};
   bool m_hasFirmware = false;
 };
 

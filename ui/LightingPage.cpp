@@ -47,20 +47,17 @@ int Part(COLORREF c, int i) { return static_cast<int>((c >> (8 * i)) & 0xFF); }
 std::string LightingPage::Text(int number) const { return m_context.text ? m_context.text(number) : std::string(); }
 
 MControl* LightingPage::Control(int id) const {
-  if (id < kFirstId || id > kLastId) return nullptr;
-  return m_controls[static_cast<size_t>(id - kFirstId)];
+  return m_controls.Get(id);
 }
 
 void LightingPage::Build(PageContext& context) {
   m_context = context;
-  m_controls.assign(kLastId - kFirstId + 1, nullptr);
+  m_controls.Reset();
   m_container = context.containers.empty() ? nullptr : context.containers.front();
   auto* panel = dynamic_cast<MPanel*>(m_container);
   if (!panel) return;
   auto make = [&](const char* cls, int id, const std::string& title = "") {
-    MControl* c = panel->CreateControl(cls, static_cast<unsigned>(id), CRect(), title.c_str());
-    m_controls[static_cast<size_t>(id - kFirstId)] = c;
-    return c;
+    return m_controls.Create(*panel, cls, id, nullptr, 1, title.c_str());
   };
   auto picture = [&](int id, const char* image) {
     if (auto* p = dynamic_cast<MPicture*>(make("MPicture", id))) {
@@ -131,21 +128,15 @@ void LightingPage::Build(PageContext& context) {
 }
 
 void LightingPage::Layout(const CRect& rect, double scale) {
-  m_rect = rect;
-  m_scale = scale > 0 ? scale : 1.0;
+  m_controls.SetArea(rect, scale);
   PlacePanels();
 }
 
 void LightingPage::PlacePanels() {
-  const double s = m_scale;
+  const double s = m_controls.Scale();
   const int w = kPageWidth;
-  auto at = [&](int l, int t, int r, int b) {
-    return CRect(m_rect.left + static_cast<int>(l * s), m_rect.top + static_cast<int>(t * s),
-                 m_rect.left + static_cast<int>(r * s), m_rect.top + static_cast<int>(b * s));
-  };
-  auto place = [&](int id, CRect r) {
-    if (MControl* c = Control(id)) c->SetRect(r);
-  };
+  auto at = [this](int l, int t, int r, int b) { return m_controls.At(l, t, r, b); };
+  auto place = [this](int id, const CRect& r) { m_controls.Place(id, r); };
   const bool brightness = m_flags & kLightHasBrightness, speed = m_flags & kLightHasSpeed;
   const bool colour = m_flags & kLightHasPaletteColour, row = m_flags & kLightHasSevenColours;
   place(kCaptionStrip, at(0, 0, w, 50));

@@ -16,6 +16,7 @@
 #include "store/MouseDefaults.h"
 #include "store/Records.h"
 #include "ui/Page.h"
+#include "ui/PageControls.h"
 
 namespace DUI {
 class MControl;
@@ -91,7 +92,7 @@ class LightingPage : public Page {
 
   PageContext m_context;
   DUI::MControl* m_container = nullptr;
-  std::vector<DUI::MControl*> m_controls;  // by id - 192
+  PageControls m_controls{kFrame, kBlueField};
   DUI::MComboBox* m_combo = nullptr;
   DUI::LightSlider* m_brightness = nullptr;
   DUI::LightSlider* m_speed = nullptr;
@@ -100,8 +101,6 @@ class LightingPage : public Page {
   std::array<DUI::CColorButton*, kPresetCount> m_presets{};
   std::array<DUI::CColorButton*, kSlotCount> m_slots{};
   std::array<DUI::MEdit*, 3> m_fields{};
-  DUI::CRect m_rect;
-  double m_scale = 1.0;
   int m_mode = -1;
   int m_flags = 0;
   int m_frameHeight = 0;
