@@ -63,44 +63,53 @@ page() {
   esac
 }
 on() { [ "$(page)" = "$1" ]; }
+# Waits until the window shows one of the pages named (reach) or any but the one named
+# (leave); sets shown to the page it shows then.
+reach() {
+  for _ in $(seq 100); do shown=$(page); case " $* " in *" $shown "*) return 0 ;; esac; sleep 0.05; done
+  return 1
+}
+leave() { for _ in $(seq 100); do shown=$(page); [ "$shown" != "$1" ] && return 0; sleep 0.05; done; return 1; }
 wait_for() { for _ in $(seq 100); do "$@" && return 0; sleep 0.05; done; return 1; }
 stored() { sed -n 's/^LCID=//p' "$settings" 2>/dev/null; }
-# The tab labels (client x 55-195, rows of 61 from y 150: home, buttons, DPI, macros,
-# lighting, settings).
-tab_rows="150 211 272 333 394 455"
-# A label's ink as "<top> <bottom> <left> <height>": how much of the top and bottom row of its
-# ink's bounding box is ink, in per cent of the box's width, and of its leftmost column, in per
-# cent of its height (each the fuller of two neighbouring lines, since a one-pixel line may fall
-# between two).
-ink_rows() {  # shot, x, y, width, height
-  convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold 45% -compress none pgm:- |
+# The tab labels: client x 55-195, 28 rows around each of y 150, 211, 272, 333, 394, 455 (home,
+# buttons, DPI, macros, lighting, settings), read from one crop of the strip (y 136-469).
+# Per label a line "<y> <top> <bottom> <left> <height>": how much of the top and bottom row of
+# its ink's bounding box is ink, in per cent of the box's width, and of its leftmost column, in
+# per cent of its height (each the fuller of two neighbouring lines, since a one-pixel line may
+# fall between two); last a line of the ink per row of the whole strip, which tells one
+# language's labels from another's.
+labels() {  # shot
+  convert "$1" -crop 140x334+55+136 +repage -colorspace gray -threshold 45% -compress none pgm:- |
     tr -s ' \n' '\n\n' | awk '
       NR == 1 { next } NR == 2 { w = $1; next } NR == 3 { next } NR == 4 { next }
-      { i = NR - 5; x = i % w; y = int(i / w)
-        if ($1 > 0) { row[y]++; col[x]++
-                      if (x0 == "" || x < x0) x0 = x; if (x > x1) x1 = x
-                      if (y0 == "" || y < y0) y0 = y; if (y > y1) y1 = y } }
+      { i = NR - 5; x = i % w; y = int(i / w); b = int(y / 61); r = y - 61 * b
+        if ($1 > 0 && r < 28) { ink[y]++; col[b, x]++
+          if (x0[b] == "" || x < x0[b]) x0[b] = x; if (x > x1[b]) x1[b] = x
+          if (y0[b] == "" || r < y0[b]) y0[b] = r; if (r > y1[b]) y1[b] = r } }
       function fuller(a, b) { return a > b ? a : b }
       END {
-        if (y0 == "") { print "0 0 0 0"; exit }
-        width = x1 - x0 + 1; height = y1 - y0 + 1
-        printf "%d %d %d %d\n", 100 * fuller(row[y0], row[y0 + 1]) / width,
-          100 * fuller(row[y1], row[y1 - 1]) / width, 100 * fuller(col[x0], col[x0 + 1]) / height, height }'
+        for (b = 0; b < 6; b++) {
+          if (y0[b] == "") { printf "%d 0 0 0 0\n", 150 + 61 * b; continue }
+          width = x1[b] - x0[b] + 1; height = y1[b] - y0[b] + 1; top = 61 * b
+          printf "%d %d %d %d %d\n", 150 + 61 * b,
+            100 * fuller(ink[top + y0[b]], ink[top + y0[b] + 1]) / width,
+            100 * fuller(ink[top + y1[b]], ink[top + y1[b] - 1]) / width,
+            100 * fuller(col[b, x0[b]], col[b, x0[b] + 1]) / height, height }
+        for (y = 0; y < 334; y++) printf "%d ", ink[y]; print "" }'
 }
-# Every tab label of a shot has ink of a letter's height and is no box.
-glyphs_drawn() {  # shot, language
+# Every tab label has ink of a letter's height and is no row of boxes.
+glyphs_drawn() {  # labels() output, language
   local y top bottom left height bad=0
-  for y in $tab_rows; do
-    read -r top bottom left height <<<"$(ink_rows "$1" 55 $((y - 14)) 140 28)"
+  while read -r y top bottom left height; do
     if [ "$height" -lt 6 ]; then
       echo "  $2: the tab label at y $y has no text"; bad=1
     elif [ "$top" -ge 85 ] && [ "$bottom" -ge 85 ] && [ "$left" -ge 85 ]; then
       echo "  $2: the tab label at y $y is box outlines (ink lines: top $top %, bottom $bottom %, left $left %)"; bad=1
     fi
-  done
+  done <<<"$(echo "$1" | head -6)"
   return $bad
 }
-strip() { convert "$1" -crop 140x340+55+130 +repage -format '%#' info:; }
 
 # Home, then the settings page; the selector steps from English up to the first language.
 # Every language: chosen, back from the settings page (to the page it was opened from),
@@ -125,31 +134,32 @@ for id in $languages; do
   for _ in $(seq 100); do v=$(stored); [ "$v" = "$id" ] && break; sleep 0.05; done
   [ "$v" = "$id" ]; check "$id is chosen and stored (LCID=$v)" $?
   click 37 77
-  wait_for eval '[ "$(page)" != settings ]'
-  if on dpi; then
+  reach dpi home
+  if [ "$shown" = dpi ]; then
     shot "languages-$id-dpi"
     click 100 150
     wait_for on home; check "$id: home" $?
     shot "languages-$id-home"
   else
-    on home; check "$id: home" $?
+    [ "$shown" = home ]; check "$id: home" $?
     shot "languages-$id-home"
     click 650 440
-    wait_for eval '[ "$(page)" != home ]'
-    on dpi || { click 100 272; wait_for on dpi; }
+    leave home
+    [ "$shown" = dpi ] || { click 100 272; wait_for on dpi; }
     on dpi; check "$id: the DPI page" $?
     shot "languages-$id-dpi"
   fi
   click 1201 25
   wait_for on settings; check "$id: the settings page again" $?
-  now=$(strip "$work/languages-$id-dpi.ppm")
+  found=$(labels "$work/languages-$id-dpi.ppm")
+  now=$(echo "$found" | tail -1)
   if [ -n "$previous" ]; then
     [ "$now" != "$previous" ]; check "$id: the tab labels changed from the previous language's" $?
   fi
   previous=$now
   case $id in
     2052 | 1028 | 1025 | 1041 | 1042 | 1054)
-      glyphs_drawn "$work/languages-$id-dpi.ppm" "$id"; check "$id: the tab labels are drawn glyphs" $? ;;
+      glyphs_drawn "$found" "$id"; check "$id: the tab labels are drawn glyphs" $? ;;
   esac
   index=$((index + 1))
 done
