@@ -11,7 +11,7 @@
 # side, so the top and bottom rows and the left column of the label's ink are ink almost
 # throughout (over 90 % where fonts are missing), which letters never are (at most 69 % for
 # both rows of these labels). With FONTCONFIG_FILE at a configuration without fonts the
-# check fails for all five.
+# check fails for all six languages.
 # Every wait polls a mark of the page in the screen; it has its own display and folders.
 # Usage: run_languages_e2e.sh <Tavrick> <screenshot dir>
 set -u
@@ -25,6 +25,8 @@ languages=$(sed -n 's/.*<lan value="\([0-9]*\)".*/\1/p' "$(dirname "$app")/confi
 count=$(echo "$languages" | grep -c .)
 [ "$count" -ge 2 ] || { echo "FAIL: no language list beside $app"; exit 1; }
 start_screen
+# Shots of an earlier run must not pass for this one's.
+rm -f "$shots"/languages-*.png
 export HOME=$work/home XDG_CACHE_HOME=$work/cache
 mkdir -p "$HOME"
 unset DBUS_SESSION_BUS_ADDRESS
