@@ -16,7 +16,7 @@ add_library(Lumet SHARED ${LUMET_SOURCES})
 target_include_directories(Lumet PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(Lumet
   PUBLIC Threads::Threads
-  PRIVATE PkgConfig::SDL2 PkgConfig::X11 PkgConfig::CAIRO PkgConfig::PANGOCAIRO PkgConfig::FONTCONFIG)
+  PRIVATE PkgConfig::SDL2 PkgConfig::X11 PkgConfig::CAIRO PkgConfig::PANGOCAIRO PkgConfig::PIXMAN PkgConfig::FONTCONFIG)
 set_target_properties(Lumet PROPERTIES OUTPUT_NAME Lumet VERSION ${PROJECT_VERSION} SOVERSION 0)
 
 # The emulated mouse, receiver and bootloader.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gui/Blit.h"
 #include "platform/gui/detail/RasterCache.h"
 
 namespace DUI {
@@ -134,8 +135,10 @@ int64_t Bits(double v) {
 
 // Paints pre-rendered pixels with their top-left at (x, y) of the user space.
 void PaintPixels(cairo_t* cr, cairo_surface_t* pixels, int x, int y) {
+  const int w = cairo_image_surface_get_width(pixels), h = cairo_image_surface_get_height(pixels);
+  if (Blit::Image(cr, pixels, CRect(0, 0, w, h), CPoint(x, y))) return;
   cairo_save(cr);
-  cairo_rectangle(cr, x, y, cairo_image_surface_get_width(pixels), cairo_image_surface_get_height(pixels));
+  cairo_rectangle(cr, x, y, w, h);
   cairo_clip(cr);
   cairo_set_source_surface(cr, pixels, x, y);
   cairo_paint(cr);
@@ -257,6 +260,11 @@ void Canvas::DrawNative(cairo_surface_t* surface, const CRect& dest, const CRect
   if (!inside.IntersectRect(src, bounds)) return;
   double sx = static_cast<double>(dest.Width()) / src.Width();
   double sy = static_cast<double>(dest.Height()) / src.Height();
+  // An unscaled part at full opacity is a copy of pixels, or composited as they are.
+  if (sx == 1 && sy == 1 && opacity >= 1.0 &&
+      Blit::Image(cr_, surface, inside, CPoint(dest.left + inside.left - src.left, dest.top + inside.top - src.top),
+                  blend == Blend::Replace))
+    return;
   // The part as a surface of its own, padded at its edges, so scaling samples nothing beyond it.
   cairo_surface_t* part =
       cairo_surface_create_for_rectangle(surface, inside.left, inside.top, inside.Width(), inside.Height());

@@ -19,6 +19,7 @@
 
 #include "base/Trace.h"
 #include "platform/gui/Canvas.h"
+#include "platform/gui/Blit.h"
 #include "platform/gui/detail/RasterCache.h"
 
 namespace DUI {
@@ -702,6 +703,11 @@ int Canvas::DrawText(const std::string& text, CRect* rect, const Font& font, ARG
           pango_cairo_show_layout(c, layout);
         },
         CAIRO_FORMAT_A8);
+  }
+  if (mask && Blit::Mask(cr_, color, mask, CPoint(rect->left + inked.left, rect->top + inked.top))) {
+    cairo_surface_destroy(mask);
+    if (g_observed) ReportDrawn(text, *rect, font, format, layout, CPoint(ox, oy));
+    return height;
   }
   cairo_save(cr_);
   cairo_set_source_rgba(cr_, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/gui/Blit.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Surface.h"
 #include "widgets/core/PaintManager.h"
@@ -412,6 +413,9 @@ void MControl::CacheBackground(HDC& dc) {
 
 void MControl::PaintCache(HDC& dc) {
   if (!m_cacheSurface || !dc) return;
+  if (Blit::Image(dc, m_cacheSurface, CRect(0, 0, m_cacheSize.cx, m_cacheSize.cy), CPoint(m_rect.left, m_rect.top),
+                  true))
+    return;
   cairo_surface_flush(m_cacheSurface);
   cairo_save(dc);
   cairo_rectangle(dc, m_rect.left, m_rect.top, m_cacheSize.cx, m_cacheSize.cy);
@@ -479,6 +483,8 @@ void MControl::EndSlice() { cairo_restore(m_cacheDC); }
 void MControl::PaintCacheSlice(HDC& dc, int slice) {
   if (!m_cacheSurface || !dc) return;
   const int w = m_rect.Width(), h = m_rect.Height();
+  if (Blit::Image(dc, m_cacheSurface, CRect(slice * w, 0, slice * w + w, h), CPoint(m_rect.left, m_rect.top), true))
+    return;
   cairo_surface_flush(m_cacheSurface);
   cairo_save(dc);
   cairo_rectangle(dc, m_rect.left, m_rect.top, w, h);
@@ -493,6 +499,9 @@ void MControl::PaintCacheSlicePart(HDC& dc, int slice, CRect part) {
   part = RectIntersection(part, m_rect);
   if (!m_cacheSurface || !dc || part.IsRectEmpty() || slice < 0 || slice >= m_cacheSlices) return;
   const int w = m_rect.Width();
+  const CRect from(slice * w + part.left - m_rect.left, part.top - m_rect.top, slice * w + part.right - m_rect.left,
+                   part.bottom - m_rect.top);
+  if (Blit::Image(dc, m_cacheSurface, from, CPoint(part.left, part.top), true)) return;
   cairo_surface_flush(m_cacheSurface);
   cairo_save(dc);
   cairo_rectangle(dc, part.left, part.top, part.Width(), part.Height());
