@@ -105,6 +105,11 @@ uint16_t ColorShort(double v) { return static_cast<uint16_t>(v * 65535.0 + 0.5);
 
 }  // namespace
 
+bool Applies(cairo_t* cr) {
+  Place place;
+  return Locate(cr, place);
+}
+
 bool Image(cairo_t* cr, cairo_surface_t* image, const CRect& src, CPoint at, bool replace) {
   if (src.IsRectEmpty() || !Plain(image, CAIRO_FORMAT_ARGB32)) return false;
   if (src.left < 0 || src.top < 0 || src.right > cairo_image_surface_get_width(image) ||

@@ -23,6 +23,10 @@ bool Image(cairo_t* cr, cairo_surface_t* image, const CRect& src, CPoint at, boo
 // there, as cairo_mask_surface with the colour as source does. Needs cr's operator to be OVER.
 bool Mask(cairo_t* cr, ARGB color, cairo_surface_t* mask, CPoint at);
 
+// Whether the direct path can draw on cr at all (whole-pixel moves onto a plain ARGB image,
+// a whole-pixel clip): lets a caller prepare pixels only the direct path wants.
+bool Applies(cairo_t* cr);
+
 // Switches the direct path off (true) so that everything is drawn through cairo: the pixels
 // of both ways are compared by the tests, which also count the calls the direct path took.
 void ForceCairo(bool on);

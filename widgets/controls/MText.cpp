@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "platform/gui/Blit.h"
 #include "widgets/core/ControlFactory.h"
 #include "widgets/core/MRender.h"
 
@@ -184,11 +186,37 @@ void CArea::DrawControl(HDC& dc, CRect) {
       }
       return;
     }
-    // One line of constant alpha per row (or column): the ramp is built once as a strip one
-    // pixel across, premultiplied as the fills would be, and stretched over the other way in
-    // a single composite instead of a fill per line.
+    // One line of constant alpha per row (or column), premultiplied as the fills would be.
     const int n = m_direction ? h : w;
     if (n <= 0 || w <= 0 || h <= 0) return;
+    auto premultiply = [](int channel, int a) { return static_cast<uint32_t>((channel * a + 127) / 255); };
+    std::vector<uint32_t> lines(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const int a = std::clamp(LineAlpha(m_top, m_bottom, i, n), 0, 255);
+      lines[i] = (static_cast<uint32_t>(a) << 24) | (premultiply(base.GetR(), a) << 16) |
+                 (premultiply(base.GetG(), a) << 8) | premultiply(base.GetB(), a);
+    }
+    // On a cache of whole pixels the ramp is written out at full size and composited in one
+    // unscaled step: a strip stretched with its edge repeated takes pixman's slow general path.
+    if (Blit::Applies(c)) {
+      cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+      unsigned char* data = cairo_image_surface_get_data(full);
+      if (cairo_surface_status(full) == CAIRO_STATUS_SUCCESS && data) {
+        const int stride = cairo_image_surface_get_stride(full);
+        for (int y = 0; y < h; ++y) {
+          uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+          if (m_direction) std::fill(row, row + w, lines[y]);
+          else std::memcpy(row, lines.data(), static_cast<size_t>(w) * 4);
+        }
+        cairo_surface_mark_dirty(full);
+        const bool done = Blit::Image(c, full, CRect(0, 0, w, h), CPoint(0, 0));
+        cairo_surface_destroy(full);
+        if (done) return;
+      } else {
+        cairo_surface_destroy(full);
+      }
+    }
+    // Otherwise a strip one pixel across, stretched over the other way in a single composite.
     cairo_surface_t* ramp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_direction ? 1 : n, m_direction ? n : 1);
     unsigned char* data = cairo_image_surface_get_data(ramp);
     if (cairo_surface_status(ramp) != CAIRO_STATUS_SUCCESS || !data) {
@@ -196,13 +224,9 @@ void CArea::DrawControl(HDC& dc, CRect) {
       return;
     }
     const int stride = cairo_image_surface_get_stride(ramp);
-    auto premultiply = [](int channel, int a) { return static_cast<uint32_t>((channel * a + 127) / 255); };
     for (int i = 0; i < n; ++i) {
-      const int a = std::clamp(LineAlpha(m_top, m_bottom, i, n), 0, 255);
-      const uint32_t pixel = (static_cast<uint32_t>(a) << 24) | (premultiply(base.GetR(), a) << 16) |
-                             (premultiply(base.GetG(), a) << 8) | premultiply(base.GetB(), a);
       const size_t at = m_direction ? static_cast<size_t>(i) * stride : static_cast<size_t>(i) * 4;
-      std::memcpy(data + at, &pixel, 4);
+      std::memcpy(data + at, &lines[i], 4);
     }
     cairo_surface_mark_dirty(ramp);
     cairo_save(c);
