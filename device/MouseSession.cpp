@@ -5,6 +5,7 @@
 #include "device/MouseSession.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/Trace.h"
 #include "device/DeviceManager.h"
@@ -95,10 +96,15 @@ void MouseSession::Pause(int milliseconds) {
   }
 }
 
+void MouseSession::AfterNextExchange(std::function<void()> work) { afterNextExchange_ = std::move(work); }
+
+std::function<void()> MouseSession::TakeAfterNextExchange() { return std::exchange(afterNextExchange_, nullptr); }
+
 ExchangeResult MouseSession::Exchange(Frame& frame, size_t* replyLength) {
   size_t length = 0;
   const ExchangeResult result = devices_.SendCommand(frame.data(), frame.length, &length);
   if (replyLength) *replyLength = result ? std::min(length, frame.length) : 0;
+  if (std::function<void()> after = TakeAfterNextExchange()) after();
   return result;
 }
 

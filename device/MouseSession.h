@@ -70,6 +70,12 @@ class MouseSession {
   SettingsDatabase& Database() const { return db_; }
   // Runs after a successful full refresh (commands 1 and 2): the firmware version check.
   void SetFirmwareCheck(std::function<void()> check);
+  // Work that must not keep the mouse waiting: it runs once, on the worker, right after the
+  // next exchange has its answer (or has failed), so the first report of a command goes out
+  // first. Replaces work set before that has not run. Worker thread only. The owner runs what
+  // is left (TakeAfterNextExchange) when a command ends without an exchange.
+  void AfterNextExchange(std::function<void()> work);
+  std::function<void()> TakeAfterNextExchange();
 
   // ---- worker ---------------------------------------------------------------------------
   // Registers the work of codes 1-6, 8-13, 18 and 20 and the idle poll. Codes 23, 24, 26
@@ -154,6 +160,7 @@ class MouseSession {
   MouseState state_;
   std::set<int> typesRead_;
   std::function<void()> firmwareCheck_;
+  std::function<void()> afterNextExchange_;  // the worker's alone
 };
 
 }  // namespace tavrick

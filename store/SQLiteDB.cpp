@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <utility>
 
 #include "base/Trace.h"
 
@@ -43,6 +44,18 @@ bool SQLiteDB::Close() {
   if (sqlite3_close(db_) != SQLITE_OK) return false;
   db_ = nullptr;
   return true;
+}
+
+sqlite3* SQLiteDB::Release() { return std::exchange(db_, nullptr); }
+
+void SQLiteDB::Adopt(sqlite3* db) { db_ = db; }
+
+void SQLiteDB::CloseReleased(sqlite3* db) {
+  if (db) sqlite3_close_v2(db);
+}
+
+bool SQLiteDB::CheckpointReleased(sqlite3* db) {
+  return db && sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK;
 }
 
 int SQLiteDB::Exec(const char* sql, int (*callback)(void*, int, char**, char**), void* context) {

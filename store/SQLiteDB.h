@@ -51,6 +51,17 @@ class SQLiteDB {
 
   sqlite3* handle() const { return db_; }
 
+ protected:
+  // Hands the connection over without closing it (null when none); this object is closed
+  // afterwards. Adopt takes a connection over; this object must be closed.
+  sqlite3* Release();
+  void Adopt(sqlite3* db);
+  // Closes a connection this object no longer holds; SQLite finishes the close when the
+  // connection's last statement is finalized.
+  static void CloseReleased(sqlite3* db);
+  // A passive WAL checkpoint on such a connection; false when it failed.
+  static bool CheckpointReleased(sqlite3* db);
+
  private:
   sqlite3* db_ = nullptr;
 };

@@ -101,6 +101,7 @@ SettingsDatabase& SettingsDatabase::Instance() {
 
 SettingsDatabase::~SettingsDatabase() {
   std::lock_guard<std::recursive_mutex> hold(lock_);
+  CloseKeptAsideLocked();
   if (IsOpen()) Close();
   open_ = false;
 }

@@ -44,13 +44,24 @@ class SettingsDatabase : public SQLiteDB {
 
   // ---- connection ---------------------------------------------------------------------
   // Opens (creating when missing) "<data_folder>/db/<model>_data1.db" and makes sure the
-  // schema is there. Already open on that file: true. Open on another file: that one is
-  // closed first; when it cannot be closed the result is false and nothing is opened. The
-  // "db" folder is created when missing. A model name that is empty or holds "/" or ".."
-  // is refused. The result is also the open flag (IsOpenForDevice).
+  // schema is there. Already open on that file: true. Open on another file: that
+  // connection is kept aside, open, and nothing goes to it until its file is opened again;
+  // then it is taken back without a new open or check, as long as the path still names the
+  // same file (else it is closed and the file opened as any other). A model switch on the
+  // worker costs microseconds instead of an open, a quick check and a WAL checkpoint.
+  // At most kKeptAside connections are kept; the oldest is closed beyond. The "db" folder
+  // is created when missing. A model name that is empty or holds "/" or ".." is refused.
+  // The result is also the open flag (IsOpenForDevice).
   bool OpenForDevice(const std::string& data_folder, const std::string& model);
-  // Closes the connection and clears the open flag. False when the connection is busy
-  // (it stays open, the open flag is cleared all the same so nothing writes to it).
+  static constexpr size_t kKeptAside = 8;
+  // Writes what the WAL of each connection kept aside holds into its file, once per keeping
+  // aside. SQLite does not checkpoint a file at its close when it was moved meanwhile, so a
+  // file moved away while kept aside would lose those commits. A sync, so the caller runs it
+  // where it keeps nothing waiting (the main window: after the entered mouse's first report).
+  void CheckpointKeptAside();
+  // Closes the connection and those kept aside, and clears the open flag. False when the
+  // current connection is busy (it stays open, the open flag is cleared all the same so
+  // nothing writes to it).
   bool CloseDevice();
   bool IsOpenForDevice() const;
   // The file of the last OpenForDevice.
@@ -174,7 +185,20 @@ class SettingsDatabase : public SQLiteDB {
   // macro_id, when not 0, replaces the record's.
   bool InsertMacroRecordLocked(SQLiteStatement& statement, const MacroRecord& record, int* new_id, int macro_id = 0);
 
+  // A connection kept open on a file that is not the current one, and which file that was.
+  struct KeptAside {
+    std::string path;
+    sqlite3* db = nullptr;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool checkpointed = false;
+  };
+  void KeepCurrentAsideLocked();
+  bool TakeBackLocked(const std::string& path);
+  void CloseKeptAsideLocked();
+
   mutable std::recursive_mutex lock_;
+  std::vector<KeptAside> kept_;
   std::string path_;
   std::string moved_aside_;
   bool open_ = false;

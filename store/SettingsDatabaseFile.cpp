@@ -33,10 +33,13 @@ bool SettingsDatabase::OpenForDevice(const std::string& data_folder, const std::
   const std::string path = folder + model + "_data1.db";
   if (IsOpen() && open_ && path == path_) return true;
   open_ = false;
-  if (IsOpen() && !Close()) {
-    // The previous model's connection is busy: never let the next model's writes go there.
-    base::Trace(base::TraceLevel::Warning, "database of the previous model cannot be closed");
-    return false;
+  // The lock is held: no other thread's statement is between its steps on this connection,
+  // and from here on every operation goes to the next model's.
+  if (IsOpen()) KeepCurrentAsideLocked();
+  if (TakeBackLocked(path)) {
+    path_ = path;
+    open_ = true;
+    return true;
   }
   path_ = path;
   std::error_code ec;
@@ -120,9 +123,72 @@ bool SettingsDatabase::ApplySchemaLocked() {
   return ok;
 }
 
+namespace {
+
+bool FileIdentity(const std::string& path, uint64_t& device, uint64_t& inode) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  device = static_cast<uint64_t>(st.st_dev);
+  inode = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
+}  // namespace
+
+void SettingsDatabase::KeepCurrentAsideLocked() {
+  KeptAside kept;
+  kept.path = path_;
+  // A file that cannot be identified is never taken back: its connection is closed now.
+  if (!FileIdentity(path_, kept.device, kept.inode)) {
+    if (!Close()) CloseReleased(Release());
+    return;
+  }
+  kept.db = Release();
+  if (kept_.size() >= kKeptAside) {
+    CloseReleased(kept_.front().db);
+    kept_.erase(kept_.begin());
+  }
+  kept_.push_back(std::move(kept));
+}
+
+bool SettingsDatabase::TakeBackLocked(const std::string& path) {
+  for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+    if (it->path != path) continue;
+    const KeptAside kept = *it;
+    kept_.erase(it);
+    uint64_t device = 0, inode = 0;
+    // Moved, replaced or deleted since: the connection would read and write a file that no
+    // longer lies at this path.
+    if (!FileIdentity(path, device, inode) || device != kept.device || inode != kept.inode) {
+      CloseReleased(kept.db);
+      return false;
+    }
+    Adopt(kept.db);
+    return true;
+  }
+  return false;
+}
+
+void SettingsDatabase::CheckpointKeptAside() {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  for (KeptAside& kept : kept_) {
+    if (kept.checkpointed) continue;
+    // Passive: it never waits for another connection's readers.
+    if (!CheckpointReleased(kept.db))
+      base::Trace(base::TraceLevel::Warning, "settings database: %s could not be checkpointed", kept.path.c_str());
+    kept.checkpointed = true;
+  }
+}
+
+void SettingsDatabase::CloseKeptAsideLocked() {
+  for (KeptAside& kept : kept_) CloseReleased(kept.db);
+  kept_.clear();
+}
+
 bool SettingsDatabase::CloseDevice() {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   open_ = false;
+  CloseKeptAsideLocked();
   return Close();
 }
 

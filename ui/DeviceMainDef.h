@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device/DeviceConfig.h"
+#include "device/DeviceDescription.h"
 #include "device/DeviceCatalogue.h"
 #include "device/DeviceManager.h"
 #include "store/MouseDefaults.h"
@@ -171,6 +172,14 @@ struct WorkerState {
   std::optional<int> handover;  // a card the user entered, applied before command 4
   std::string firmwareAddress;  // the current model's, "" when its description has none
   std::map<int, std::string> receiverVersions;  // by device type, as last read this run
+  // Each model's description as read from its file, by device_attr: read once a run, so a
+  // model switch parses nothing. Every entry starts from defaults, so no model's values
+  // leak into another's.
+  std::map<std::string, DeviceDescription> descriptions;
+  // The model to remember in the settings file (0: nothing waits). Written, and the previous
+  // model's database checkpointed, after the first exchange of the command that made it
+  // current, so neither sync holds the mouse's first report back.
+  int typeToRemember = 0;
 };
 
 struct DeviceMainDef {

@@ -36,6 +36,9 @@ DeviceMainDlg::DeviceMainDlg(DeviceManager& devices, MainWindowOptions options)
   worker_.SetHandler(command::kEnterOnlineMouse, [this, enter] {
     TakeHandover();
     if (enter) enter();
+    // An entered mouse that was not written to (offline): the model is remembered now.
+    (void)session_->TakeAfterNextExchange();
+    RememberModel();
   });
 }
 

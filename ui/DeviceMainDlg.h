@@ -179,6 +179,11 @@ class DeviceMainDlg : public DUI::MDialog, public UiHooks, private DeviceConfigR
   // Makes a model current: its database, the session's model, the device manager's type,
   // the remembered type; then posts what the UI shows of it.
   void ApplyModel(int type);
+  // The model's description, read from its file the first time it is asked for.
+  const DeviceDescription& Description(const MouseRecord& mouse);
+  // Writes the model ApplyModel made current into the settings file, once, and checkpoints
+  // the database connections the switch kept aside.
+  void RememberModel();
   void TakeHandover();
   const MouseRecord* FindMouse(int type) const;
   void NotifyLowBattery(int level);

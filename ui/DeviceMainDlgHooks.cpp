@@ -2,6 +2,7 @@
 #include "ui/DeviceMainDlg.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "base/Trace.h"
 #include "device/DeviceDescription.h"
@@ -36,6 +37,8 @@ void DeviceMainDlg::TakeHandover() {
     type.swap(def_.worker.handover);
   }
   if (type && *type != def_.worker.currentType) ApplyModel(*type);
+  // The remembered type waits until the entered mouse's first report is out.
+  if (def_.worker.typeToRemember > 0) session_->AfterNextExchange([this] { RememberModel(); });
 }
 
 void DeviceMainDlg::ApplyModel(int type) {
@@ -44,17 +47,13 @@ void DeviceMainDlg::ApplyModel(int type) {
     base::Trace(base::TraceLevel::Warning, "no mouse of device type %d in config.xml", type);
     return;
   }
-  // Per-model values start from their defaults: a description that lacks an element never
-  // inherits the previous model's (its firmware address above all).
-  DeviceDescription description;
-  if (!mouse->device_attr.empty())
-    LoadDeviceDescription(DescriptionPath(GetProgramFolder(), mouse->device_attr), description);
+  const DeviceDescription& description = Description(*mouse);
   const MainWindowDescription& main = description.main_window;
   const bool hasLighting = main.has_lighting.value_or(true);
 
   if (def_.worker.description != mouse->device_attr || !db_.IsOpenForDevice()) {
-    if (db_.IsOpenForDevice() && !db_.CloseDevice())
-      base::Trace(base::TraceLevel::Error, "the database of %s could not be closed", def_.worker.description.c_str());
+    // The previous model's connection is kept aside by the store, not closed: a switch back
+    // takes it again without an open, a check and a checkpoint.
     if (!db_.OpenForDevice(def_.dataFolder, mouse->device_attr))
       base::Trace(base::TraceLevel::Error, "the database of %s could not be opened", mouse->device_attr.c_str());
     const std::string movedAside = db_.TakeMovedAsideNotice();
@@ -67,7 +66,7 @@ void DeviceMainDlg::ApplyModel(int type) {
   session_->SetModel(type, hasLighting, description.mouse_info);
   if (profile > 0) session_->SetCurrentProfile(profile);
   devices_.SetCurrentType(type);
-  if (!SaveDeviceType(type)) base::Trace(base::TraceLevel::Warning, "the chosen mouse could not be remembered");
+  def_.worker.typeToRemember = type;
   def_.worker.currentType = type;
   // The update service checks and flashes this model only: its own firmware address (none
   // when its description has none) and the receiver version it last reported (none until
@@ -84,6 +83,24 @@ void DeviceMainDlg::ApplyModel(int type) {
   Post([this, view] { ApplyModelView(view); });
 }
 
+const DeviceDescription& DeviceMainDlg::Description(const MouseRecord& mouse) {
+  auto [it, added] = def_.worker.descriptions.try_emplace(mouse.device_attr);
+  // Per-model values start from their defaults: a description that lacks an element never
+  // inherits the previous model's (its firmware address above all).
+  if (added && !mouse.device_attr.empty())
+    LoadDeviceDescription(DescriptionPath(GetProgramFolder(), mouse.device_attr), it->second);
+  return it->second;
+}
+
+void DeviceMainDlg::RememberModel() {
+  const int type = std::exchange(def_.worker.typeToRemember, 0);
+  if (type <= 0) return;
+  if (!SaveDeviceType(type)) base::Trace(base::TraceLevel::Warning, "the chosen mouse could not be remembered");
+  // The previous model's connection was kept aside by the switch; its commits go into its
+  // file now, off the first report's path.
+  db_.CheckpointKeptAside();
+}
+
 void DeviceMainDlg::SelectRememberedMouse() {
   int type = LoadDeviceType();
   // Nothing remembered, or a model no longer offered: the first card's.
@@ -92,6 +109,9 @@ void DeviceMainDlg::SelectRememberedMouse() {
   for (const SupportedVariant& v : def_.variantsShared)
     devices_.AddSupportedDevice(static_cast<int>(v.vid), static_cast<int>(v.pid), "", v.device_type, v.mode, v.dev_id);
   if (type > 0) ApplyModel(type);
+  RememberModel();
+  // Every offered model's description is read now, while nothing waits for the worker.
+  for (const MouseRecord& mouse : def_.miceShared) (void)Description(mouse);
 }
 
 int DeviceMainDlg::RefreshDeviceStates() {
@@ -120,6 +140,7 @@ int DeviceMainDlg::RefreshDeviceStates() {
   view.currentType = chosen;
   view.connectionMode = devices_.GetConnectionMode();
   Post([this, view] { ApplyDevicesView(view); });
+  RememberModel();
   return chosen;
 }
 

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "store/SQLiteDB.h"
@@ -202,6 +206,44 @@ TEST(SettingsDatabaseFile, SwitchingModelsWritesIntoTheNewModelsFile) {
   ASSERT_NE(db.CreateMacro("in second"), 0);
   EXPECT_EQ(Query(folder.File("db/first_data1.db"), "SELECT name FROM t_macro_data"), (test::Rows{{"in first"}}));
   EXPECT_EQ(Query(folder.File("db/second_data1.db"), "SELECT name FROM t_macro_data"), (test::Rows{{"in second"}}));
+}
+
+// A switch keeps the previous model's connection open for the switch back; it is taken back
+// only while the path still names the file it was opened on.
+TEST(SettingsDatabaseFile, SwitchingBackWritesIntoTheFileThePathNamesNow) {
+  struct Case {
+    const char* name;
+    std::function<void(TempFolder&)> meanwhile;  // done to the first model's file while the second is current
+    test::Rows atPath;                            // the macros the first model's path holds afterwards
+    test::Rows old;                               // the macros of the file moved away, if one was
+  } cases[] = {
+      {"left alone", [](TempFolder&) {}, {{"before"}, {"after"}}, {}},
+      {"moved away",
+       [](TempFolder& f) { ASSERT_EQ(::rename(f.File("db/first_data1.db").c_str(), f.File("old.db").c_str()), 0); },
+       {{"after"}}, {{"before"}}},
+      {"deleted", [](TempFolder& f) { ASSERT_EQ(::unlink(f.File("db/first_data1.db").c_str()), 0); }, {{"after"}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    SettingsDatabase db;
+    ASSERT_TRUE(db.OpenForDevice(folder.Path(), "first"));
+    ASSERT_NE(db.CreateMacro("before"), 0);
+    ASSERT_TRUE(db.OpenForDevice(folder.Path(), "second"));
+    db.CheckpointKeptAside();  // what a file moved away takes with it
+    c.meanwhile(folder);
+    ASSERT_TRUE(db.OpenForDevice(folder.Path(), "first"));
+    ASSERT_NE(db.CreateMacro("after"), 0);
+    EXPECT_EQ(Query(folder.File("db/first_data1.db"), "SELECT name FROM t_macro_data ORDER BY macro_id"), c.atPath);
+    if (!c.old.empty()) {
+      EXPECT_EQ(Query(folder.File("old.db"), "SELECT name FROM t_macro_data ORDER BY macro_id"), c.old);
+    }
+    // Closing closes the connection kept aside too: SQLite removes a WAL file with its last
+    // connection.
+    EXPECT_TRUE(db.CloseDevice());
+    EXPECT_FALSE(folder.Exists("db/first_data1.db-wal"));
+    EXPECT_FALSE(folder.Exists("db/second_data1.db-wal"));
+  }
 }
 
 TEST(SettingsDatabaseFile, BrokenFileIsMovedAsideAndBadModelNameIsRefused) {
