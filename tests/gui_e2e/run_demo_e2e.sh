@@ -21,11 +21,40 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Starts a demo and waits for its own window (--all: xdotool otherwise matches any one of
+# the conditions): a search by name alone would also find the
+# window of a demo started before, and signal or click the new one before it can take them.
 # Under AddressSanitizer, the X11 and SDL libraries keep allocations to the end that the leak
 # check would report; memory errors are still caught.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$demo" --x 100 --y 100 --exit-after 60000 &
-demo_pid=$!
-for _ in $(seq 200); do xdotool search --name '^Lumet Demo$' >/dev/null 2>&1 && break; sleep 0.1; done
+start_demo() {
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$demo" --x 100 --y 100 --exit-after 60000 &
+  demo_pid=$!
+  for _ in $(seq 200); do
+    xdotool search --all --pid "$demo_pid" --name '^Lumet Demo$' >/dev/null 2>&1 && return 0
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "FAIL: the demo's window did not show"
+  exit 1
+}
+# Waits up to 10 s for the demo to end; sets code (124 when it is still running).
+wait_end() {
+  code=124
+  for _ in $(seq 100); do
+    if ! kill -0 "$demo_pid" 2>/dev/null; then wait "$demo_pid"; code=$?; break; fi
+    sleep 0.1
+  done
+}
+# A demo that did not end is ended here, after what it shows and which windows it has are
+# kept for the report, so the next step starts with no window of it left.
+end_stuck_demo() {
+  import -window root "$shots/lumet-demo-$1.png"
+  echo "windows still there: $(xdotool search --all --pid "$demo_pid" --name '' getwindowname %@ 2>/dev/null | tr '\n' ';')"
+  kill -s KILL "$demo_pid" 2>/dev/null
+  wait "$demo_pid" 2>/dev/null
+}
+
+start_demo
 
 fail=0
 pixel() {  # pixel <png> <x> <y> → "r,g,b"
@@ -69,28 +98,26 @@ sleep 1
 check 6-modal-blocked "disabled owner ignored the press" 150 410 "73,255,230"
 xdotool mousemove 420 333 click 1   # OK
 check 7-modal-closed "modal window closed" 275 240 not "16,24,32"
+# The pixel says the box is no longer drawn there; the server must also no longer have it.
+for _ in $(seq 100); do xdotool search --all --pid "$demo_pid" --name '^Lumet Demo Dialog$' >/dev/null 2>&1 || break; sleep 0.1; done
 
 # The close button ends the program with code 0.
 xdotool mousemove 718 120 click 1
-code=124
-for _ in $(seq 100); do
-  if ! kill -0 "$demo_pid" 2>/dev/null; then wait "$demo_pid"; code=$?; break; fi
-  sleep 0.1
-done
+wait_end
+if [ "$code" = 0 ]; then
+  echo "ok: closed by its close button"
+else
+  echo "FAIL: exit code $code"
+  fail=1
+  end_stuck_demo 8-not-closed
+fi
 demo_pid=""
-if [ "$code" = 0 ]; then echo "ok: closed by its close button"; else echo "FAIL: exit code $code"; fail=1; fi
 
 # A terminating signal ends a running demo through its loop, with code 0 (every signal of the
 # three, and the handler's view of them, is tested on a headless process in tests/gui).
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$demo" --x 100 --y 100 --exit-after 60000 &
-demo_pid=$!
-for _ in $(seq 200); do xdotool search --name '^Lumet Demo$' >/dev/null 2>&1 && break; sleep 0.1; done
+start_demo
 if kill -s TERM "$demo_pid" 2>/dev/null; then
-  code=124
-  for _ in $(seq 100); do
-    if ! kill -0 "$demo_pid" 2>/dev/null; then wait "$demo_pid"; code=$?; break; fi
-    sleep 0.1
-  done
+  wait_end
   if [ "$code" = 0 ]; then echo "ok: SIGTERM ends it with code 0"; else echo "FAIL: SIGTERM gave exit code $code"; fail=1; fi
 else
   wait "$demo_pid"
