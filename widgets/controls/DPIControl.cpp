@@ -42,7 +42,7 @@ void SetColor(cairo_t* cr, Color c) {
 DPIControl::DPIControl(MObject* parent, unsigned id, CRect rect, int visible)
     : MPanel(parent, id, rect, visible), m_editor(this), m_editColor(ColorRefOf(Manager::GetSelectColor())) {
   m_enableScroll = 0;
-  m_fontFace = "Arial";
+  m_fontFace = Manager::GetFontName();
   m_fontStyle = FontStyleBold;
   m_fontSize = 16;
   m_editor.onCloseRequest = [this](TextEditor::CloseReason why) { CloseEditor(why == TextEditor::CloseReason::Commit); };

@@ -1,5 +1,7 @@
 #include "widgets/controls/MButton.h"
 
+#include <algorithm>
+
 #include "platform/gui/Keys.h"
 #include "platform/gui/Native.h"
 #include "widgets/core/ControlFactory.h"
@@ -229,13 +231,17 @@ void CIconButton::RenderSlice(HDC& dc, int k) {
   if (m_image && m_imageFrameWidth > 0)
     MRender::DrawImageFrame(dc, m_image, LocalRect(), std::min(k, m_imageCount - 1) * m_imageFrameWidth, 0,
                             m_imageFrameWidth, m_imageHeight, m_frameSize);
+  CRect text = TextRect();
   if (m_icon.IsValid()) {
     const int iw = m_icon.GetFrameWidth(), ih = m_icon.GetHeight();
     const int frame = m_icon.GetCount() == 1 ? 0 : k;
     const CRect area = m_iconRect.IsRectEmpty() ? CRect(8, 0, 8 + iw, m_rect.Height()) : m_iconRect;
     m_icon.DrawAt(dc, CPoint(area.left + (area.Width() - iw) / 2, area.top + (area.Height() - ih) / 2), frame);
+    // Without a text rectangle of its own the title is centred in the room beside the icon,
+    // never under it.
+    if (m_textRect.IsRectEmpty()) text.left = std::min(text.right, area.right + 6);
   }
-  DrawTitle(dc, TextRect(), k == 0 ? m_textColor : m_colors[k], k);
+  DrawTitle(dc, text, k == 0 ? m_textColor : m_colors[k], k);
 }
 
 // --- MButton2 --------------------------------------------------------------------------------

@@ -58,7 +58,7 @@ int MenuItem::OnControlLButtonUp(unsigned, CPoint pt) {
 
 LUMET_REGISTER_CONTROL(MenuItem, new ::DUI::MenuItem(parent, id, rect, title, visible, enabled))
 
-MenuWnd::MenuWnd(MObject* parent) {
+MenuWnd::MenuWnd(MObject* parent) : m_fontFace(Manager::GetFontName()) {
   m_parentObject = parent;
   m_colorKey = 0xFFFFFF;
   m_alpha = 255;

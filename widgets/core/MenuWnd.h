@@ -73,7 +73,7 @@ class MenuWnd : public MPopupWnd {
   void MoveHover(int step);
   void Choose(MenuItem* item);
 
-  std::string m_fontFace = "Arial";
+  std::string m_fontFace;  // the program's font unless set
   int m_fontSize = 14;
   int m_fontStyle = 0;
   int m_itemHeight = 25;
