@@ -313,5 +313,43 @@ TEST_F(ButtonsTest, Button2CheckedTitleIsDarkOnTheAccentPlate) {
   EXPECT_TRUE(AnyNear(d, CRect(40, 20, 80, 36), 0xFF050505, 8));
 }
 
+TEST_F(ButtonsTest, AnIconButtonsTitleNeverRunsUnderItsIcon) {
+  TestDialog& d = MakeDialog();
+  struct Case {
+    const char* name;
+    CRect text, icon;  // as set; empty: none
+    int left;          // where the title's rectangle starts in the button
+  };
+  // The arrow icon is 16 wide, drawn from 8 without a rectangle of its own.
+  const std::vector<Case> cases = {
+      {"no rectangles: beside the default icon place", {}, {}, 8 + 16 + 6},
+      {"a text rectangle of its own is kept", {26, 0, 146, 26}, {4, 0, 24, 26}, 26},
+  };
+  std::vector<DUI::Text::DrawnText> drawn;
+  DUI::Text::SetDrawObserver([&](const DUI::Text::DrawnText& t) { drawn.push_back(t); });
+  int top = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* b = Add<CIconButton>(d, 40u + top, CRect(10, top, 160, top + 26), "Configurazione 1", 1, 1);
+    b->SetImage("img_button.png", 4);
+    b->SetIconImage("icon/icon_arrow_up.png", 4);
+    if (!c.text.IsRectEmpty()) b->SetTextRect(c.text, c.icon);
+    drawn.clear();
+    Repaint(d);
+    int seen = 0;
+    for (const DUI::Text::DrawnText& t : drawn) {
+      if (t.text != "Configurazione 1") continue;
+      ++seen;
+      // In the button's own slices; the pressed one shifts the title a pixel.
+      EXPECT_GE(t.rect.left, c.left);
+      EXPECT_LE(t.rect.left, c.left + 1);
+      EXPECT_GE(t.rect.left + t.ink.left, c.left);
+    }
+    EXPECT_GT(seen, 0);
+    top += 40;
+  }
+  DUI::Text::SetDrawObserver(nullptr);
+}
+
 }  // namespace
 }  // namespace wtest
