@@ -90,7 +90,9 @@ int DeviceMainDlg::OnInitDialog() {
   StartHotplug();
   if (options_.tray) StartTray();
   worker_.QueueCommand(command::kSelectRememberedMouse);
-  updateWorker_.QueueCommand(command::kCheckSoftware);
+  // The start's software check loads the network library: it waits until the window has shown
+  // its first frame (or, started hidden, until the loop is idle), so it never slows the start.
+  Native::PostIdleTask([this] { updateWorker_.QueueCommand(command::kCheckSoftware); }, GetSafeHwnd());
   if (!worker_.Start()) base::Trace(base::TraceLevel::Error, "the device worker did not start");
   // No idle poll: it sleeps until a command comes.
   if (!updateWorker_.Start()) base::Trace(base::TraceLevel::Error, "the update worker did not start");

@@ -75,6 +75,7 @@ void Shutdown() {
     std::lock_guard<std::mutex> lock(s.queue.mutex);
     s.queue.running = false;
     s.queue.queue.clear();
+    s.queue.idle.clear();
     s.queue.tasks.clear();
     s.queue.live.clear();
   }

@@ -173,6 +173,10 @@ void PostQuitMessage(int exitCode);
 // Runs fn on the UI thread, in order with the posted messages. With a window, fn is dropped
 // when the window is gone by then. Any thread. False when the layer is not running.
 bool PostTask(std::function<void()> fn, HWND hwnd = nullptr);
+// Like PostTask, but fn waits until the loop first finds nothing to do: no message queued, no
+// paint pending (so a shown window has presented its frame), no timer due. For work that may
+// start now but should not delay what the user sees first.
+bool PostIdleTask(std::function<void()> fn, HWND hwnd = nullptr);
 
 // Waits for the next message. Returns false for WM_QUIT (msg holds it), true otherwise.
 // Posted and input messages come in the order they arrived; WM_TIMER and WM_PAINT are made

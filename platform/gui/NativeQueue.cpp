@@ -13,8 +13,9 @@ namespace detail {
 namespace {
 
 // The one way in from any thread: refused once the layer stops or when the window is gone. A
-// task is kept in the table under a fresh id, which the message carries in wParam.
-bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::function<void()> task) {
+// task is kept in the table under a fresh id, which the message carries in wParam. An idle
+// task waits aside until the loop finds nothing else to do.
+bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::function<void()> task, bool idle = false) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.queue.mutex);
   if (!s.queue.running) return false;
@@ -28,7 +29,7 @@ bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::function<v
   m.message = message;
   m.wParam = wParam;
   m.lParam = lParam;
-  s.queue.queue.push_back(m);
+  (idle ? s.queue.idle : s.queue.queue).push_back(m);
   s.queue.cv.notify_all();
   s.backend->Wake();
   return true;
@@ -60,6 +61,16 @@ bool TakeQueued(MSG* out, HWND h, UINT mn, UINT mx, bool remove) {
   return false;
 }
 
+// The idle tasks join the queue; false when there were none.
+bool ReleaseIdle() {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.queue.mutex);
+  if (s.queue.idle.empty()) return false;
+  for (const MSG& m : s.queue.idle) s.queue.queue.push_back(m);
+  s.queue.idle.clear();
+  return true;
+}
+
 // Finds a message: queue, then paint, then due timers. When nothing but a paint held by its
 // window's pacing is left, waits (in real time) for the hold to end or for an event or a
 // posted message, which is taken first; so a paced paint still comes within this fetch.
@@ -79,7 +90,11 @@ bool Fetch(MSG* msg, HWND h, UINT mn, UINT mx, bool remove) {
       if (remove) OnRemoved(*msg);
       return true;
     }
-    if (held == std::chrono::steady_clock::time_point::max()) return false;
+    if (held == std::chrono::steady_clock::time_point::max()) {
+      // Idle: nothing queued, painted or due for any window (a filtered fetch cannot tell).
+      if (!h && mn == 0 && mx == 0 && ReleaseIdle()) continue;
+      return false;
+    }
     const auto left = held - std::chrono::steady_clock::now();
     if (left > std::chrono::steady_clock::duration::zero())
       s.backend->WaitReal(static_cast<uint64_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
@@ -111,12 +126,14 @@ void DropQueued(HWND h) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.queue.mutex);
   s.queue.live.erase(Id(h));
-  for (auto it = s.queue.queue.begin(); it != s.queue.queue.end();) {
-    if (it->hwnd == h) {
-      if (it->message == WM_LUMET_TASK) s.queue.tasks.erase(it->wParam);
-      it = s.queue.queue.erase(it);
-    } else {
-      ++it;
+  for (std::deque<MSG>* q : {&s.queue.queue, &s.queue.idle}) {
+    for (auto it = q->begin(); it != q->end();) {
+      if (it->hwnd == h) {
+        if (it->message == WM_LUMET_TASK) s.queue.tasks.erase(it->wParam);
+        it = q->erase(it);
+      } else {
+        ++it;
+      }
     }
   }
 }
@@ -144,6 +161,11 @@ void PostQuitMessage(int exitCode) { PostMessage(nullptr, WM_QUIT, static_cast<W
 bool PostTask(std::function<void()> fn, HWND hwnd) {
   if (!fn) return false;
   return Post(hwnd, WM_LUMET_TASK, 0, 0, std::move(fn));
+}
+
+bool PostIdleTask(std::function<void()> fn, HWND hwnd) {
+  if (!fn) return false;
+  return Post(hwnd, WM_LUMET_TASK, 0, 0, std::move(fn), true);
 }
 
 bool GetMessage(MSG* msg, HWND hwnd, UINT min, UINT max) {

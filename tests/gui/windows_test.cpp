@@ -1,6 +1,7 @@
 // Windows, messages, modal loops and destruction on the headless backend.
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "GuiFixture.h"
@@ -110,6 +111,36 @@ TEST_F(GuiTest, PostedMessagesKeepOrderAndTasksRunInLine) {
   (void)msg;
   EXPECT_EQ(code, 7);
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+}
+
+// An idle task waits for everything the loop has to do: posted work (and what that work posts),
+// then the first paint of a shown window. A filtered fetch cannot tell idle; a task of a window
+// that is gone is dropped; a post from another thread wakes a waiting loop.
+TEST_F(GuiTest, IdleTasksRunAfterQueuedWorkAndPaints) {
+  HWND w = Make("W", CRect(0, 0, 50, 50));
+  HWND gone = Make("Gone", CRect(0, 0, 5, 5));
+  Headless::Pump();
+  Log().clear();
+  std::vector<std::string> seen;
+  Hooks()[w] = [&](HWND, UINT m, WPARAM wp, LPARAM, LRESULT*) {
+    if (m >= WM_USER) seen.push_back("message " + std::to_string(wp));
+    if (m == WM_PAINT) seen.push_back("paint");
+    return false;
+  };
+  Native::PostIdleTask([&] { seen.push_back("idle"); }, w);
+  Native::PostIdleTask([&] { seen.push_back("gone"); }, gone);
+  Native::DestroyWindow(gone);
+  Native::InvalidateRect(w, nullptr, false);
+  Native::PostMessage(w, WM_USER + 1, 1);
+  Native::PostTask([&] { Native::PostMessage(w, WM_USER + 1, 2); });
+  MSG msg;
+  while (Native::PeekMessage(&msg, w, WM_USER, WM_USER + 1, PM_REMOVE)) Native::DispatchMessage(&msg);
+  EXPECT_EQ(seen, (std::vector<std::string>{"message 1"})) << "a filtered fetch released the idle task";
+  Headless::Pump();
+  EXPECT_EQ(seen, (std::vector<std::string>{"message 1", "message 2", "paint", "idle"}));
+  std::thread t([] { Native::PostIdleTask([] { Native::PostQuitMessage(4); }); });
+  EXPECT_EQ(Native::RunMessageLoop(), 4);
+  t.join();
 }
 
 TEST_F(GuiTest, SendMessageFromAnotherThreadIsRefused) {

@@ -104,6 +104,12 @@ class UpdateOffers : public MainWindowRig {
     env_.Set("TAVRICK_PROGRAM_FOLDER", program).Set("TAVRICK_UPDATE_CA", server_.CaFile());
   }
 
+  // The start's software check waits for the loop's first idle turn, which an answer looking
+  // for its box on every turn would never leave it: that answer starts looking from that turn.
+  static void AnswerOffer(std::vector<BoxSeen>* seen, std::function<void(HWND)> act) {
+    Native::PostIdleTask([seen, act] { AnswerBox(seen, act); });
+  }
+
   void Start() {
     MainWindowOptions options;
     options.tray = false;
@@ -173,7 +179,7 @@ TEST_F(UpdateOffers, SoftwareVersionsCompareAsNumbers) {
     first = false;
     PublishSoftware(c.served);
     std::vector<BoxSeen> seen;
-    if (c.offered) AnswerBox(&seen, [](HWND box) { boxes::ClickControlOf(box, CUIMessageBox::kSecondButton); });
+    if (c.offered) AnswerOffer(&seen, [](HWND box) { boxes::ClickControlOf(box, CUIMessageBox::kSecondButton); });
     Start();
     ASSERT_TRUE(PumpUntil([&] { return Button(276) != -1; })) << c.served;
     if (!c.offered) {
@@ -197,7 +203,7 @@ TEST_F(UpdateOffers, TheSoftwareStateLineFollowsALanguageChange) {
   MakeProgramFolder("1.0.3", server_.BaseUrl() + "software/");
   PublishSoftware("1.0.10");
   std::vector<BoxSeen> seen;
-  AnswerBox(&seen, [](HWND box) { boxes::ClickControlOf(box, CUIMessageBox::kSecondButton); });
+  AnswerOffer(&seen, [](HWND box) { boxes::ClickControlOf(box, CUIMessageBox::kSecondButton); });
   Start();
   ASSERT_TRUE(PumpUntil([&] { return !seen.empty(); }));
   auto line = [this] {
@@ -222,7 +228,7 @@ TEST_F(UpdateOffers, AnAcceptedSoftwareOfferRunsTheInstallerAndEnds) {
   PublishSoftware("1.0.10");
   std::vector<BoxSeen> seen;
   bool dialogSeen = false;
-  AnswerBox(&seen, [this, &dialogSeen](HWND box) {
+  AnswerOffer(&seen, [this, &dialogSeen](HWND box) {
     // A second offer while this one is asked: dropped, no second box.
     Native::PostMessage(window_->GetSafeHwnd(), 1692, 1, 1);
     boxes::WhenWindow(UpdateProcessDlg::kWindowTitle, [this, &dialogSeen](HWND) { dialogSeen = window_->SoftwareProgress() != nullptr; });
@@ -246,7 +252,7 @@ TEST_F(UpdateOffers, ASoftwareOfferIsNotAnsweredByAMouseArriving) {
   MakeProgramFolder("1.0.3", server_.BaseUrl() + "software/");
   PublishSoftware("1.0.10");
   std::vector<BoxSeen> seen;
-  AnswerBox(&seen, [this](HWND box) {
+  AnswerOffer(&seen, [this](HWND box) {
     emu_->Plug(emu::VelaWired());
     // The refresh that shows the mouse has run (and dismissed the pop-ups) before the click.
     boxes::WhenTrue([this] { return !View().records.empty(); },
@@ -310,7 +316,7 @@ TEST_F(UpdateOffers, ASoftwarePackageThatCannotBeStartedIsExplained) {
     }
     std::string failure;
     std::vector<BoxSeen> seen;
-    AnswerBox(&seen, [this, &failure](HWND box) {
+    AnswerOffer(&seen, [this, &failure](HWND box) {
       boxes::ClickControlOf(box, CUIMessageBox::kFirstButton);
       ReadFailureThenClose(&DeviceMainDlg::SoftwareProgress, UpdateProcessDlg::kLabelId, &failure);
     });

@@ -52,6 +52,7 @@ struct QueueState {
   std::mutex mutex;
   std::condition_variable cv;  // for the headless backend's waits
   std::deque<MSG> queue;
+  std::deque<MSG> idle;  // tasks that join the queue once the loop finds nothing else to do
   std::unordered_set<uintptr_t> live;
   std::unordered_map<uintptr_t, std::function<void()>> tasks;
   uint64_t nextTask = 1;
