@@ -291,6 +291,38 @@ TEST_F(PaintTest, AStretchedBackgroundRepaintsPartlyAsAWholePaintWould) {
   EXPECT_NE(partial.GetPixel(70, 50), before.GetPixel(70, 50)) << "the control's change shows";
 }
 
+// A plain (not layered) window whose own background is a picture with translucent rounded
+// corners: whole repaints one after another show the first paint's pixels, not corners that
+// grow more opaque with each paint drawn over the last.
+TEST_F(PaintTest, RepaintingATranslucentWindowBackgroundLeavesItsPixelsAlone) {
+  const struct {
+    int mode, corner;
+  } cases[] = {{BACK_MODE_NINEGRID, 16}, {BACK_MODE_ORIGIN, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TestDialog& d = MakeDialog(120, 90);
+    PaintManager& pm = d.GetPaintManager();
+    ASSERT_EQ(pm.LoadBKImage("img_area_content.png"), 1);
+    pm.SetBackMode(c.mode, c.corner);
+    pm.Invalidate();
+    Pump(d);
+    const Surface first = Headless::Frame(d.GetSafeHwnd());
+    ASSERT_TRUE(first.IsValid());
+    int translucent = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const unsigned a = pm.GetSurface().GetPixel(x, y) >> 24;
+        translucent += a > 0 && a < 255;
+      }
+    ASSERT_GT(translucent, 0) << "the corner has pixels that would show a build-up";
+    for (int n = 0; n < 4; ++n) {
+      pm.Invalidate();
+      Pump(d);
+    }
+    EXPECT_TRUE(FrameIs(Headless::Frame(d.GetSafeHwnd()), {}, first, first));
+  }
+}
+
 // The menu case: a pop-up window over the dialog. Moving the hover from one item to the next
 // repaints those two items in the menu's window, as a whole paint of the menu shows them, and
 // the dialog beneath is not presented again.

@@ -148,7 +148,11 @@ void PaintManager::Render(const std::vector<CRect>& wanted) {
 
 void PaintManager::DrawBackground(cairo_t* cr, const CRect& client) {
   HDC dc = cr;
-  if (m_layered) {
+  // A picture is drawn over what is there, and the surface keeps the last paint: where the
+  // picture is translucent (rounded corners, a soft edge) each repaint would add to the last.
+  // The area starts from the cleared pixels a new surface has. The colour fallback writes
+  // every pixel itself.
+  if (m_layered || m_bkImage) {
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
