@@ -233,18 +233,20 @@ void ButtonPage::Layout(const CRect& r, double scale) {
   auto place = [this](int id, CRect rc) {
     if (MControl* c = Control(id)) c->SetRect(rc);
   };
-  const int width = wide_ ? S(500) : S(260);
+  // The list column is 276 wide: a row holds the longest button name beside the longest
+  // function name of every language ("Botão esquerdo" and "Clique esquerdo").
+  const int width = wide_ ? S(516) : S(276);
   place(kFrame, CRect(r.left, r.top, r.left + width, r.bottom));
   place(kCaptionStrip, CRect(r.left, r.top, r.left + width, r.top + S(50)));
   place(kTitle, CRect(r.left + S(20), r.top, r.left + width - S(20), r.top + S(50)));
-  place(kListArea, CRect(r.left + S(10), r.top + S(60), r.left + S(250), r.bottom - S(10)));
-  place(kListTitle, CRect(r.left + S(25), r.top + S(64), r.left + S(240), r.top + S(94)));
+  place(kListArea, CRect(r.left + S(10), r.top + S(60), r.left + S(266), r.bottom - S(10)));
+  place(kListTitle, CRect(r.left + S(25), r.top + S(64), r.left + S(256), r.top + S(94)));
   if (auto* list = As<MouseKeyCtrl>(kList)) {
     list->SetScaleValue(scale_);
     const int height = std::max(list->RowsHeight(list->GetItemCount()), 1);
-    list->SetRect(CRect(r.left + S(16), r.top + S(100), r.left + S(244), r.top + S(100) + height));
+    list->SetRect(CRect(r.left + S(16), r.top + S(100), r.left + S(260), r.top + S(100) + height));
   }
-  place(kRestoreAll, CRect(r.left + S(30), r.bottom - S(60), r.left + S(230), r.bottom - S(24)));
+  place(kRestoreAll, CRect(r.left + S(38), r.bottom - S(60), r.left + S(238), r.bottom - S(24)));
 
   // The callouts share the picture's origin; their labels reach to the right of it.
   CSize pictureSize;
@@ -254,11 +256,11 @@ void ButtonPage::Layout(const CRect& r, double scale) {
   const CRect pic = MousePictureRect(r, pictureSize);
   // The callouts reach left to just past the function panel, so a label left of the picture
   // has room to grow for a long function name; their points stay relative to the picture.
-  const int calloutsLeft = std::min(pic.left, r.left + S(494));
+  const int calloutsLeft = std::min(pic.left, r.left + S(510));
   place(kPicture, CRect(calloutsLeft, pic.top, r.right, std::max(pic.bottom + 40, pic.top + 1)));
   if (auto* callouts = As<MouseCtrl>(kPicture)) callouts->SetOrigin(CPoint(pic.left - calloutsLeft, 0));
 
-  const int x0 = r.left + S(260), x1 = r.left + S(490);
+  const int x0 = r.left + S(276), x1 = r.left + S(506);
   place(kPanel, CRect(x0, r.top + S(60), x1, r.bottom - S(10)));
   place(kPanelTitle, CRect(x0 + S(15), r.top + S(64), x1 - S(50), r.top + S(96)));
   place(kReset, CRect(x1 - S(44), r.top + S(66), x1 - S(12), r.top + S(98)));

@@ -159,7 +159,7 @@ shot 06-disabled
 
 # The panel's reset asks first; its first button gives the back button its default again.
 set_mark
-click $(at 661 161)
+click $(at 677 161)
 shot 07-reset-box
 xdotool search --onlyvisible --name MessageBox >/dev/null 2>&1; check "the reset asks first" $?
 # The 430 × 230 box is centred on the window; its first button (OK) is at (145, 198) in it.

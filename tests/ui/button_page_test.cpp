@@ -231,7 +231,7 @@ class ButtonPageTest : public ::testing::Test {
 
 TEST_F(ButtonPageTest, ChoosingAButtonOpensThePanelAndNoButtonClosesIt) {
   EXPECT_FALSE(page_->PanelShown());
-  EXPECT_EQ(Get(P::kFrame)->GetRect().Width(), 260);
+  EXPECT_EQ(Get(P::kFrame)->GetRect().Width(), 276);
   // A label on the picture chooses its button in the list too.
   auto* callouts = Get<MouseCtrl>(P::kPicture);
   const CRect label = callouts->GetItemLabel(2);
@@ -240,7 +240,7 @@ TEST_F(ButtonPageTest, ChoosingAButtonOpensThePanelAndNoButtonClosesIt) {
   EXPECT_EQ(Get<MouseKeyCtrl>(P::kList)->GetSelectItem(), 2);
   EXPECT_EQ(Get<MText>(P::kPanelTitle)->GetTitle(), "Middle button");
   EXPECT_TRUE(page_->PanelShown());
-  EXPECT_EQ(Get(P::kFrame)->GetRect().Width(), 500);
+  EXPECT_EQ(Get(P::kFrame)->GetRect().Width(), 516);
   // A click in the list below the rows: no button, the frame narrows, the panel goes.
   auto* list = Get<MouseKeyCtrl>(P::kList);
   ClickScreen(CPoint(list->GetRect().left + 30, list->GetRect().bottom - 5));
@@ -248,7 +248,7 @@ TEST_F(ButtonPageTest, ChoosingAButtonOpensThePanelAndNoButtonClosesIt) {
   EXPECT_EQ(callouts->GetSelectItem(), -1);
   EXPECT_FALSE(page_->PanelShown());
   EXPECT_FALSE(Get(P::kDisable)->IsVisible());
-  EXPECT_EQ(Get(P::kFrame)->GetRect().Width(), 260);
+  EXPECT_EQ(Get(P::kFrame)->GetRect().Width(), 276);
 }
 
 TEST_F(ButtonPageTest, EveryFunctionKindIsStoredShownAndSent) {

@@ -145,27 +145,41 @@ TEST_F(ButtonMapTest, ListNamesTakeTheRoomTheyNeedWithAGapBeforeTheirFunction) {
   struct Case {
     const char* name;
     std::vector<std::string> names;
-    int split;  // where the functions start; -1: the widest name plus the gaps
+    std::string function;
+    int split;  // where the functions start; -1: the widest name plus the gaps; -2: what the function leaves
   };
+  const std::string longFunction = "A function with a name long enough to want half the row";
   const std::vector<Case> cases = {
-      {"short names: 80", {"L", "R"}, 80},
-      {"the widest name sets it", {"Left", "Forward button"}, -1},
-      {"at most 55 %", {"Left", "Forward button with a very long name indeed"}, 165},
+      {"short names: 80", {"L", "R"}, "Left click", 80},
+      {"the widest name sets it", {"Left", "Forward button"}, "Left click", -1},
+      {"beyond 55 % while the function fits",
+       {"Left", "Forward button, long name"}, "Left click", -1},
+      {"no more than the widest function leaves",
+       {"Left", "Forward button with a very long name indeed, longer than the row"}, "Left click", -2},
+      {"55 % where neither fits", {"Left", "Forward button with a very long name indeed"}, longFunction, 165},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     list->DeleteAllItems();
     int widest = 0;
     for (const std::string& n : c.names) {
-      list->AddItem(n, "Left click", 0);
+      list->AddItem(n, c.function, 0);
       widest = std::max(widest, MRender::GetTextBounds(list->GetGDIFont(), n).cx);
     }
-    const int split = c.split >= 0 ? c.split : 10 + widest + 8;
+    const int functionWidth = MRender::GetTextBounds(list->GetGDIFont(), c.function).cx;
+    const int split = c.split == -1 ? 10 + widest + 8 : c.split == -2 ? 300 - functionWidth : c.split;
+    // Each case shows what it says.
+    if (c.split == -1) {
+      ASSERT_LE(split, 300 - functionWidth);
+    }
+    if (c.split == -2) {
+      ASSERT_GT(10 + widest + 8, split);
+    }
     drawn.clear();
     Repaint(*d);
     int names = 0, functions = 0;
     for (const DUI::Text::DrawnText& t : drawn) {
-      if (t.text == "Left click") {
+      if (t.text == c.function) {
         ++functions;
         EXPECT_EQ(t.rect.left - drawn.front().rect.left, split - 10);
       } else {

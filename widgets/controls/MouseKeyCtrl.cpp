@@ -82,12 +82,16 @@ void MouseKeyCtrl::DrawControl(HDC& dc, CRect) {
     const FontSpec font = GetGDIFont();
     const int frames = m_imageCount > 0 ? m_imageCount : 1;
     const unsigned format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS;
-    // The name column is as wide as the widest name, at least 80s and at most 55 % of the row,
-    // and a gap of 8s keeps a name off its function: "Forward button" is read whole in most
-    // languages, and a name or function still too long is cut after a word.
+    // The name column is as wide as the widest name (at least 80s), with a gap of 8s before
+    // the functions, as long as the widest function still fits beside it; where both cannot,
+    // the names keep 55 % of the row. "Forward button" is read whole beside short functions,
+    // and a name or function still too long is cut after a word.
     const int gap = Scaled(8, s);
-    int widest = 0;
-    for (const auto& item : m_items) widest = std::max(widest, MRender::GetTextBounds(font, item.name).cx);
+    int widest = 0, widestDesc = 0;
+    for (const auto& item : m_items) {
+      widest = std::max(widest, MRender::GetTextBounds(font, item.name).cx);
+      widestDesc = std::max(widestDesc, MRender::GetTextBounds(font, item.desc).cx);
+    }
     for (size_t i = 0; i < m_items.size(); ++i) {
       const int n = static_cast<int>(i);
       const bool lit = Lit(n);
@@ -97,7 +101,8 @@ void MouseKeyCtrl::DrawControl(HDC& dc, CRect) {
         MRender::DrawImageFrame(target, m_image, row, frame * m_imageFrameWidth, 0, m_imageFrameWidth, m_imageHeight,
                                 kRowCorner);
       }
-      const int split = std::max(Scaled(80, s), std::min(Scaled(10, s) + widest + gap, row.Width() * 55 / 100));
+      const int namesAtMost = std::max(row.Width() * 55 / 100, row.Width() - widestDesc);
+      const int split = std::max(Scaled(80, s), std::min(Scaled(10, s) + widest + gap, namesAtMost));
       MRender::DrawTextW(target, CRect(Scaled(10, s), row.top, split - gap, row.bottom), m_items[i].name.c_str(),
                          Color(kWhite), font, format);
       MRender::DrawTextW(target, CRect(split, row.top, row.right, row.bottom), m_items[i].desc.c_str(), Color(kWhite),
