@@ -1,5 +1,7 @@
 // The main window's profile selector: the profile dialog above it, and what its choice does:
 // make a profile current, or move it out to or in from a profile file.
+#include <algorithm>
+
 #include "base/Trace.h"
 #include "device/DeviceWorker.h"
 #include "platform/system/Language.h"
@@ -22,6 +24,8 @@ namespace {
 constexpr int kProfileChoose = 0, kProfileImport = 1, kProfileExport = 2;
 constexpr const char* kExportFilter = "Profile (*.xml)";
 constexpr const char* kImportFilter = "MouseKey (*.xml)";
+// The profile dialog is at least this wide, for its Import and Export buttons.
+constexpr int kProfileDialogMinWidth = 210;
 
 }  // namespace
 
@@ -34,11 +38,12 @@ void DeviceMainDlg::OpenProfileDialog() {
     ShowMessageBox(GetSafeHwnd(), GetLanguageText(57), GetLanguageText(576), kMessageBoxOneButton);
     return;
   }
-  // As wide as the selector, from 210 to 5 pixels above its top edge.
+  // Over the selector, from 210 to 5 pixels above its top edge, right-aligned with it: as
+  // wide as the selector, or 210 where its Import and Export buttons need more room.
   CRect r = def_.ui.w.profile->GetRect();
   ClientToScreen(&r);
   ProfileDlg dlg(db_, GetSafeHwnd(), def_.ui.profile);
-  dlg.Run(GetSafeHwnd(), CRect(r.left, r.top - 210, r.right, r.top - 5));
+  dlg.Run(GetSafeHwnd(), CRect(std::min(r.left, r.right - kProfileDialogMinWidth), r.top - 210, r.right, r.top - 5));
 }
 
 void DeviceMainDlg::OnProfileChosen(WPARAM kind, int profile) {

@@ -402,9 +402,11 @@ TEST_F(MainWindow, ProfileSelectorOpensTheDialogAndTheChoiceBecomesCurrent) {
   ClickControl(View().w.profile);
   Settle();
   const CPoint origin = Screen(CPoint(0, 0));
-  EXPECT_EQ(seen, CRect(origin.x + selector.left, origin.y + selector.top - 210, origin.x + selector.right,
+  // The selector is narrower than the 210 its Import and Export buttons need.
+  ASSERT_LT(selector.Width(), 210);
+  EXPECT_EQ(seen, CRect(origin.x + selector.right - 210, origin.y + selector.top - 210, origin.x + selector.right,
                         origin.y + selector.top - 5))
-      << "as wide as the selector, from 210 to 5 above it";
+      << "210 wide, right-aligned with the selector, from 210 to 5 above it";
   EXPECT_EQ(window_->Database().GetActiveProfile(), 3);
   EXPECT_EQ(window_->Session().CurrentProfile(), 3);
   EXPECT_NE(View().w.profile->GetTitle().find('3'), std::string::npos) << View().w.profile->GetTitle();
