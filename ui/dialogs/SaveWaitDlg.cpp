@@ -25,7 +25,7 @@ void SaveWaitDlg::InitUI(CRect client) {
     logo->SetImage("logo.png", 1);
     logo->SetAlignment(DT_LEFT, DT_TOP);
   }
-  MakeLabel(*this, kTextId, CRect(10, 100, w - 10, 130), GetLanguageText(kTextSaving), 20,
+  MakeLabel(*this, kTextId, CRect(10, 92, w - 10, 130), GetLanguageText(kTextSaving), 20,
             Color(Manager::GetSelectColor()));
   m_bar = MakeBar(*this, "MProgress2", kBarId, CRect(10, 130, w - 20, 150));
 }

@@ -72,7 +72,8 @@ void UpdateProcessDlg::InitUI(CRect client) {
   LoadBKImage("img_area_content.png");
   SetBackMode(BACK_MODE_NINEGRID, 16);
   const int w = client.Width();
-  m_label = MakeLabel(*this, kLabelId, CRect(10, 30, w - 10, 50), GetLanguageText(kTextDownloading) + ": 0%", 14,
+  // 24 high: the marks below an Arabic line stay inside.
+  m_label = MakeLabel(*this, kLabelId, CRect(10, 28, w - 10, 52), GetLanguageText(kTextDownloading) + ": 0%", 14,
                       kDialogTextColor);
   m_bar = MakeBar(*this, "MProgress", kBarId, CRect(10, 60, w - 10, 80));
 }
