@@ -8,38 +8,50 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
-#include <optional>
-#include <thread>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
+#include "device/FirmwareUpdate.h"
 #include "emulator/Emulator.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Headless.h"
 #include "platform/gui/Native.h"
+#include "platform/system/FileDialog.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Language.h"
 #include "tests/support/Screenshot.h"
 #include "tests/ui/MainWindowRig.h"
 #include "ui/AppSettingsPage.h"
 #include "ui/ButtonPage.h"
+#include "ui/DeviceMainDlg.h"
 #include "ui/DeviceSettingsPage.h"
 #include "ui/DpiPerformancePage.h"
 #include "ui/LightingPage.h"
 #include "ui/MacroPage.h"
-#include "ui/DeviceMainDlg.h"
 #include "ui/dialogs/AboutDlg.h"
+#include "ui/dialogs/DPIMsgDlg.h"
+#include "ui/dialogs/LumetFileDlg.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/MousePaletteDlg.h"
+#include "ui/dialogs/ProfileDlg.h"
 #include "ui/dialogs/RecordEditDlg.h"
+#include "ui/dialogs/SaveWaitDlg.h"
+#include "ui/dialogs/UpdateDialogs.h"
 #include "widgets/controls/MButton.h"
+#include "widgets/controls/MComboBox.h"
 #include "widgets/controls/MTabCtrl.h"
 #include "widgets/controls/MouseKeyCtrl.h"
 #include "widgets/core/MControl.h"
@@ -53,8 +65,19 @@ using DUI::CRect;
 namespace Headless = DUI::Headless;
 namespace Text = DUI::Text;
 
+// A value the program puts into a line or shows on its own: "99.99", "100%", "16000", "v0.1.0".
+bool IsValue(const std::string& text) {
+  size_t i = text.size() > 1 && (text[0] == 'v' || text[0] == 'V') ? 1 : 0;
+  const size_t end = !text.empty() && text.back() == '%' ? text.size() - 1 : text.size();
+  if (i >= end || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  for (; i < end; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(text[i])) && text[i] != '.') return false;
+  return true;
+}
+
 // A language file's texts by number, and a way back from a drawn text to its number: equal, or
-// a printf form whose literal parts appear in order, or a text followed by a number ("Button 3").
+// a printf form whose literal parts appear in order, or a text followed by a value ("Button 3",
+// "Firmware version: 99.99", "Downloading: 100%").
 class LanguageTexts {
  public:
   explicit LanguageTexts(int id) {
@@ -78,9 +101,11 @@ class LanguageTexts {
     for (const auto& [number, text] : texts_)
       if (text.find('%') != std::string::npos && MatchesForm(text, drawn)) return number;
     const size_t blank = drawn.find_last_of(' ');
-    if (blank != std::string::npos && blank + 1 < drawn.size() &&
-        drawn.find_first_not_of("0123456789", blank + 1) == std::string::npos)
-      return NumberOf(drawn.substr(0, blank));
+    if (blank != std::string::npos && blank > 0 && IsValue(drawn.substr(blank + 1))) {
+      std::string head = drawn.substr(0, blank);
+      if (head.back() == ':' && head.size() > 1) head.pop_back();
+      return NumberOf(head);
+    }
     return 0;
   }
 
@@ -135,8 +160,8 @@ struct Seen {
   Text::DrawnText text;
   unsigned controlId = 0;
   std::string controlClass;
-  // The controls that cut a long text by design: the button list's names (a word ellipsis)
-  // and a text button's title.
+  // The controls that cut a long text by design: a text button's title. (The button list
+  // cuts only names and functions that are not the program's texts, macro names.)
   bool cutsByDesign = false;
   std::string where;  // the page it was seen on
 };
@@ -199,13 +224,13 @@ class TextFit : public MainWindowRig, public ::testing::WithParamInterface<Case>
       if (const auto* control = static_cast<const DUI::MControl*>(d.owner)) {
         s.controlId = control->GetControlID();
         s.controlClass = ClassName(*control);
-        s.cutsByDesign = dynamic_cast<const DUI::MouseKeyCtrl*>(control) != nullptr ||
-                         dynamic_cast<const DUI::CTextButton*>(control) != nullptr;
+        s.cutsByDesign = dynamic_cast<const DUI::CTextButton*>(control) != nullptr;
       }
       seen_.push_back(std::move(s));
     });
   }
   void TearDown() override {
+    StopClosing();
     Text::SetDrawObserver(nullptr);
     MainWindowRig::TearDown();
     ClearLanguageList();
@@ -224,6 +249,109 @@ class TextFit : public MainWindowRig, public ::testing::WithParamInterface<Case>
     ASSERT_NE(control, nullptr);
     ClickCentre(control->GetWindowPosRect());
   }
+  // The pointer over the centre of a rectangle of the window.
+  void Hover(const CRect& r) {
+    const CPoint logical = Screen(CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    const double scale = GetParam().scale;
+    Headless::MouseMove(CPoint(static_cast<int>(std::lround(logical.x * scale)), static_cast<int>(std::lround(logical.y * scale))));
+    Headless::Pump();
+  }
+  // Every control the window shows now (itself and its parents visible), depth first.
+  template <class F>
+  static void ForEachShown(const std::vector<DUI::MControl*>& controls, const F& f) {
+    for (DUI::MControl* c : controls) {
+      if (!c->IsVisible()) continue;
+      f(c);
+      ForEachShown(c->GetControls(), f);
+    }
+  }
+  DUI::MControl* Find(unsigned id) {
+    DUI::MControl* found = nullptr;
+    ForEachShown(window_->GetControls(), [&](DUI::MControl* c) {
+      if (!found && c->GetControlID() == id) found = c;
+    });
+    return found;
+  }
+  // What a page shows beyond its first look: every tooltip, by hovering its control, and
+  // every drop-down list, opened and closed again; each once, as later pages show the
+  // frame's again.
+  void ShowTooltipsAndLists() {
+    std::vector<CRect> tips;
+    std::vector<DUI::MComboBox*> combos;
+    ForEachShown(window_->GetControls(), [&](DUI::MControl* c) {
+      if (!c->GetTooltip().empty() && tipsShown_.insert(c).second) tips.push_back(c->GetWindowPosRect());
+      if (auto* combo = dynamic_cast<DUI::MComboBox*>(c); combo && combo->IsEnabled() && listsShown_.insert(c).second)
+        combos.push_back(combo);
+    });
+    for (const CRect& r : tips) Hover(r);
+    Hover(CRect(0, 0, 2, 2));
+    for (DUI::MComboBox* combo : combos) {
+      combo->ShowDropList();
+      Headless::Pump();
+      combo->HideDropList();
+      Headless::Pump();
+    }
+  }
+  // A pop-up menu the page opened, seen drawn, then closed as the window manager would.
+  void CloseMenu() {
+    Headless::Pump();
+    const DUI::HWND menu = DUI::Native::FindWindow("", "Menu Window");
+    EXPECT_NE(menu, nullptr) << where_;
+    if (menu) DUI::Native::PostMessage(menu, DUI::WM_CLOSE, 2, 0);
+    Headless::Pump();
+  }
+  template <class P>
+  P* FindPageOf() {
+    for (const PagePlace& place : View().pages)
+      if (auto* page = dynamic_cast<P*>(place.page.get())) return page;
+    return nullptr;
+  }
+  // The button page with a button chosen: its function panel, the lists of functions, the
+  // key and repeated-click panels.
+  void ButtonPanels() {
+    auto* list = dynamic_cast<DUI::MouseKeyCtrl*>(Find(ButtonPage::kList));
+    ASSERT_NE(list, nullptr);
+    const CRect at = list->GetWindowPosRect();
+    CRect row = list->GetRowRect(2);
+    row.OffsetRect(at.left, at.top);
+    where_ = "function panel";
+    ClickCentre(row);
+    ASSERT_NE(Find(ButtonPage::kPanel), nullptr);
+    Shot("function-panel");
+    ShowTooltipsAndLists();
+    where_ = "key panel";
+    Click(Find(ButtonPage::kCustom));
+    Shot("key-panel");
+    Click(Find(ButtonPage::kKeyClose));
+    where_ = "repeated click panel";
+    Click(Find(ButtonPage::kFire));
+    Click(Find(ButtonPage::kFireClose));
+  }
+  // The macro page with two macros, events in the second, and its two menus.
+  void MacroLists() {
+    auto* page = FindPageOf<MacroPage>();
+    ASSERT_NE(page, nullptr);
+    where_ = "macro list";
+    Click(page->Control(MacroPage::kNew));
+    Click(page->Control(MacroPage::kNew));
+    ASSERT_GT(page->ShownMacro(), 0);
+    for (int item : {MacroPage::kItemLeft, MacroPage::kItemDelay, MacroPage::kItemRight})
+      DUI::Native::PostMessage(window_->GetSafeHwnd(), MacroPage::kInsertMenuMessage, 0, item);
+    Settle(std::chrono::milliseconds(20));
+    Shot("macros");
+    where_ = "insert menu";
+    Click(page->Control(MacroPage::kInsert));
+    CloseMenu();
+    where_ = "macro menu";
+    const CRect list = page->Control(MacroPage::kMacroList)->GetWindowPosRect();
+    const CPoint logical = Screen(CPoint(list.left + 40, list.top + 15));
+    const double scale = GetParam().scale;
+    const CPoint px(static_cast<int>(std::lround(logical.x * scale)), static_cast<int>(std::lround(logical.y * scale)));
+    Headless::MouseMove(px);
+    Headless::Click(Headless::Button::Right, px);
+    CloseMenu();
+  }
+
   void ClickTab(int index) {
     const DUI::TabItemInfo* item = View().w.tabs->GetItemInfo(index);
     ASSERT_NE(item, nullptr);
@@ -234,29 +362,58 @@ class TextFit : public MainWindowRig, public ::testing::WithParamInterface<Case>
       test::WriteScreenshot(window_->GetSafeHwnd(), "lang-" + std::to_string(GetParam().language) + "-" + page + ".png");
   }
 
-  // The window manager's close request ends the modal dialog of that window title some turns of its loop after it
-  // appeared (it has painted by then); a dialog that does not close is destroyed after a
-  // bound, and the test fails.
-  static void CloseWhenShown(const std::string& title, const std::string& what, int turns = 5000, int shownFor = 0) {
-    DUI::Native::PostTask([title, what, turns, shownFor] {
-      const DUI::HWND h = DUI::Native::FindWindow("MWindow", title);
-      if (!h && shownFor > 0) return;  // closed
-      const int shown = h ? shownFor + 1 : 0;
-      if (shown == 20) Headless::RequestClose(h);
-      if (turns == 0 || shown > 200) {
-        ADD_FAILURE() << what << (h ? " did not close when asked" : " was never shown");
-        if (h) DUI::Native::DestroyWindow(h);
+  // A modal dialog of that window title is ended, once it is shown and has painted, by
+  // `close` (the window manager's close request unless told otherwise). A timer watches for
+  // it, so that the dialog's loop stays idle long enough to paint. One that never shows or
+  // does not close fails the test after a bound, and is destroyed.
+  using Closer = std::function<void(DUI::HWND)>;
+  struct Closing {
+    std::string title, what;
+    Closer close;
+    uintptr_t timer = 0;
+    int waited = 0, shownFor = 0;
+    bool asked = false;
+  };
+  static inline std::unique_ptr<Closing> closing_;
+  static void StopClosing() {
+    if (closing_ && closing_->timer) DUI::Native::KillTimer(nullptr, closing_->timer);
+    closing_.reset();
+  }
+  static void CloseWhenShown(const std::string& title, const std::string& what, Closer close = Headless::RequestClose) {
+    StopClosing();
+    closing_ = std::make_unique<Closing>(Closing{title, what, std::move(close)});
+    closing_->timer = DUI::Native::SetTimer(nullptr, 0, 10, [](DUI::HWND, DUI::UINT, uintptr_t, DUI::DWORD) {
+      if (!closing_) return;
+      Closing& c = *closing_;
+      const DUI::HWND h = DUI::Native::FindWindow("MWindow", c.title);
+      if (!h) {
+        if (c.shownFor > 0) return StopClosing();  // closed
+        if (++c.waited > 500) {
+          ADD_FAILURE() << c.what << " was never shown";
+          StopClosing();
+        }
         return;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      CloseWhenShown(title, what, turns - 1, shown);
+      ++c.shownFor;
+      DUI::CRect pending;
+      if (!c.asked && DUI::Native::IsWindowVisible(h) && !DUI::Native::GetUpdateRect(h, &pending)) {
+        c.asked = true;
+        c.close(h);
+        return;
+      }
+      if (c.shownFor > 300) {
+        ADD_FAILURE() << c.what << (c.asked ? " did not close when asked" : " never painted");
+        DUI::Native::DestroyWindow(h);
+        StopClosing();
+      }
     });
+    ASSERT_NE(closing_->timer, 0u);
   }
   void OpenDialogs() {
     const DUI::HWND owner = window_->GetSafeHwnd();
     where_ = "about";
     CloseWhenShown(AboutDlg::kWindowTitle, where_);
-    AboutDlg(std::optional<unsigned>(0x0107)).Run(owner);
+    AboutDlg(std::optional<unsigned>(0x9999)).Run(owner);
     // The message boxes the program shows, with their texts.
     const struct {
       int message, title;
@@ -275,17 +432,88 @@ class TextFit : public MainWindowRig, public ::testing::WithParamInterface<Case>
     where_ = "record edit";
     CloseWhenShown(RecordEditDlg::kWindowTitle, where_);
     RecordEditDlg().Run(owner);
+    // The program's own file dialog over a folder with a subfolder and a file.
+    where_ = "file";
+    const std::string files = folder_.Path() + "/files";
+    ASSERT_TRUE(std::filesystem::create_directories(files + "/Profiles"));
+    std::ofstream(files + "/Macro 1.xml") << "<macro/>";
+    FileDialogRequest request;
+    request.save = true;
+    request.title = GetLanguageText(27);
+    request.filterName = "Macro (*.xml)";
+    request.suggestedName = "Macro 1.xml";
+    request.folder = files;
+    CloseWhenShown(LumetFileDlg::kWindowTitle, where_);
+    LumetFileDlg(request).Run(owner);
+    // The update dialogs: running at 100 % (they end when their work does), and failed.
+    where_ = "download";
+    {
+      UpdateProcessDlg d;
+      ASSERT_TRUE(d.CreateOver(owner));
+      d.SetPercent(100);
+      CloseWhenShown(UpdateProcessDlg::kWindowTitle, where_, [&d](DUI::HWND) { d.Finish(); });
+      d.ShowModal();
+    }
+    where_ = "download failed";
+    {
+      UpdateProcessDlg d;
+      ASSERT_TRUE(d.CreateOver(owner));
+      d.ShowFailure(GetLanguageText(707));
+      CloseWhenShown(UpdateProcessDlg::kWindowTitle, where_);
+      d.ShowModal();
+    }
+    // The firmware update: each line of the flash procedure at 100 %, then its failure.
+    for (int line : {kTextFlashDownloading, kTextFlashExtracting, kTextFlashUpdating, kTextFlashDone}) {
+      where_ = "firmware update " + std::to_string(line);
+      UpdateTipDlg d;
+      ASSERT_TRUE(d.CreateOver(owner));
+      d.SetPercent(100);
+      d.SetStatus(GetLanguageText(line) + ": 100%");
+      CloseWhenShown(UpdateTipDlg::kWindowTitle, where_, [&d](DUI::HWND) { d.Finish(); });
+      d.ShowModal();
+    }
+    where_ = "firmware update failed";
+    {
+      UpdateTipDlg d;
+      ASSERT_TRUE(d.CreateOver(owner));
+      d.ShowFailure(GetLanguageText(597));
+      CloseWhenShown(UpdateTipDlg::kWindowTitle, where_);
+      d.ShowModal();
+    }
+    // The wait box and the DPI tip, shown for their two seconds, here only until drawn.
+    where_ = "wait";
+    {
+      SaveWaitDlg wait;
+      wait.Show(owner);
+      Headless::Pump();
+      EXPECT_TRUE(DUI::Native::FindWindow("MWindow", SaveWaitDlg::kWindowTitle)) << where_;
+    }
+    where_ = "DPI tip";
+    {
+      DPIMsgDlg tip;
+      ASSERT_TRUE(tip.CreateTip(owner));
+      tip.ShowValue(16000);
+      Headless::Pump();
+      tip.HideTip();
+    }
     Headless::Pump();
   }
 
   std::vector<Seen> seen_;
   std::string where_ = "start";
+  std::set<const DUI::MControl*> tipsShown_, listsShown_;
 };
 
 TEST_P(TextFit, EveryDrawnTextFitsItsPlaceOnEveryPage) {
   const int language = GetParam().language;
   const LanguageTexts texts(language);
-  const int vela = emu_->Plug(emu::VelaWired());
+  // Composed lines take their longest values: firmware 99.99, every DPI level at 16000.
+  emu::UnitSpec velaSpec = emu::VelaWired();
+  velaSpec.release_number = 0x9999;
+  const int vela = emu_->Plug(velaSpec);
+  emu::MouseSettings settings = emu_->Settings(vela);
+  settings.dpi_codes.fill(160);
+  emu_->SetSettings(vela, settings);
   const int kestrel = emu_->Plug(emu::KestrelWired());
   StartWindow();
   ASSERT_TRUE(PumpUntil([&] { return View().pagesShown; }));
@@ -300,51 +528,66 @@ TEST_P(TextFit, EveryDrawnTextFitsItsPlaceOnEveryPage) {
   }
   where_ = "buttons";
   Shot("buttons");
+  ShowTooltipsAndLists();
+  ButtonPanels();
   for (int index = kHomeTab + 1; index < static_cast<int>(std::size(kTabItems)); ++index) {
     if (!View().w.tabs->GetItemVisible(index)) continue;
     where_ = "tab " + std::to_string(kTabItems[index].text);
     ClickTab(index);
     ASSERT_EQ(window_->SelectedTab(), index);
     if (kTabItems[index].container == 52) Shot("dpi");
+    ShowTooltipsAndLists();
+    if (kTabItems[index].container == 53) MacroLists();
   }
+  where_ = "profile";
+  CloseWhenShown(ProfileDlg::kWindowTitle, where_);
+  Click(View().w.profile);
   where_ = "program settings";
   Click(View().w.settings);
   ASSERT_TRUE(View().appSettingsShown);
   Shot("program-settings");
+  ShowTooltipsAndLists();
   Click(window_->GetControl(frame::kReturn));
   // The home page: the cards of the mice.
   where_ = "home";
   ClickTab(kHomeTab);
   Shot("home");
+  ShowTooltipsAndLists();
+  // The dialogs, over the main window. (A wired mouse that stays plugged brings no refresh
+  // that would close them.)
+  OpenDialogs();
   // With no mouse left, the window asks for one.
   where_ = "no mouse";
   for (int unit : {vela, kestrel}) emu_->Unplug(unit);
-  // The refresh that finds no mouse closes the program's pop-ups: the dialogs below open only
-  // after it, or it would close one before it was seen.
-  // Each removed node queues a removal that waits before its refresh: all of them have run.
-  ASSERT_TRUE(PumpUntil([&] { return window_->Worker().PendingCount() == 0 && View().records.empty(); }));
-  Settle(std::chrono::milliseconds(100));
+  ASSERT_TRUE(PumpUntil([&] { return View().records.empty() && !View().pagesShown; }));
+  Settle(std::chrono::milliseconds(20));
   Shot("no-mouse");
-
-  // The dialogs, over the main window.
-  OpenDialogs();
 
   std::set<std::string> reported;
   int checked = 0;
+  std::set<std::string> places;
   for (const Seen& s : seen_) {
     const int number = texts.NumberOf(s.text.text);
-    if (number == 0) continue;
+    // A value shown on its own (a DPI level, a percentage) is checked like a text.
+    if (number == 0 && !IsValue(s.text.text)) continue;
     ++checked;
-    EXPECT_EQ(Text::UnknownGlyphs(s.text.text, s.text.font), 0) << "text " << number << ": " << s.text.text;
+    places.insert(s.where);
+    const std::string what = number ? "text " + std::to_string(number) : std::string("value");
+    EXPECT_EQ(Text::UnknownGlyphs(s.text.text, s.text.font), 0) << what << ": " << s.text.text;
     const std::string fault = Fault(s);
     if (fault.empty()) continue;
     std::ostringstream line;
-    line << "language " << language << ", scale " << GetParam().scale << ", text " << number << " \"" << s.text.text
+    line << "language " << language << ", scale " << GetParam().scale << ", " << what << " \"" << s.text.text
          << "\", control " << s.controlId << " (" << s.controlClass << ") on " << s.where << ": " << fault;
     if (reported.insert(line.str()).second) ADD_FAILURE() << line.str();
   }
   // The pages drew their texts at all: a window that drew nothing would pass everything.
   EXPECT_GT(checked, 100);
+  // And every place of the tour drew some text of the language.
+  for (const char* place : {"function panel", "key panel", "macro list", "insert menu", "macro menu", "profile",
+                            "file", "download", "download failed", "firmware update 593", "firmware update failed",
+                            "wait", "DPI tip", "about"})
+    EXPECT_TRUE(places.count(place)) << "nothing checked on " << place;
 }
 
 // Every control's title, through the whole tree of the window.
