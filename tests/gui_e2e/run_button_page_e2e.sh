@@ -218,7 +218,7 @@ expect_map "middle → Ctrl + Alt + A" "10 01 00 30 05 02 70 05 04 10 08 00 40 0
 settle
 xdotool mousemove $(at 1000 700); sleep 0.3
 shot 11-ctrl-alt-a
-near_accent 11-ctrl-alt-a $(at 485 543); check "the custom key category is lit" $?
+near_accent 11-ctrl-alt-a $(at 501 543); check "the custom key category is lit" $?
 near_accent 11-ctrl-alt-a $(at 812 284); check "the middle button's label is lit" $?
 
 # Restore all, first closed with Alt+F4 through the window manager: nothing changes.

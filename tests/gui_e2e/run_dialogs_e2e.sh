@@ -113,14 +113,15 @@ watch_wait_box
 expect_map "profile 1, back disabled" "10 01 00 10 02 00 10 04 00 60 00 00 10 10 00 40 01 00"
 expect_sql "profile 1 is current" "select profile from t_profile_data where status = 1" 1
 
-# The selector (client 1130..1280 × 750..776) opens the profile dialog above it, 150 × 205.
+# The selector (client 1130..1280 × 750..776) opens the profile dialog above it, right-aligned
+# with it and 210 × 205 (wider than the selector, for its Import and Export buttons).
 xdotool mousemove $(at 1205 763); sleep 0.3
 click $(at 1205 763)
 pdlg=$(wait_visible ProfileDlg)
 [ -n "$pdlg" ]; check "the selector opens the profile dialog" $?
 if [ -n "$pdlg" ]; then
   eval "$(xdotool getwindowgeometry --shell "$pdlg")"
-  [ "$X,$Y,$WIDTH,$HEIGHT" = "$((ox + 1130)),$((oy + 540)),150,205" ]
+  [ "$X,$Y,$WIDTH,$HEIGHT" = "$((ox + 1070)),$((oy + 540)),210,205" ]
   check "the profile dialog sits above the selector ($X,$Y ${WIDTH}x$HEIGHT)" $?
   wait_active ProfileDlg; check "the profile dialog takes the keyboard" $?
   xdotool mousemove $(at 1000 700); sleep 0.3
