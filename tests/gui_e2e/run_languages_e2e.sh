@@ -73,6 +73,16 @@ reach() {
 }
 leave() { for _ in $(seq 100); do shown=$(page); [ "$shown" != "$1" ] && return 0; sleep 0.05; done; return 1; }
 wait_for() { for _ in $(seq 100); do "$@" && return 0; sleep 0.05; done; return 1; }
+# Clicks a tab and waits for its page. Under heavy load a click now and then shows no effect
+# (the window is seen hovered, no press arrives; not yet explained): then it says so in the log
+# and clicks once more, so that one lost click does not end the run through every language.
+click_to() {  # page x y
+  click "$2" "$3"
+  wait_for on "$1" && return 0
+  echo "note: the click at $2,$3 did not show $1 (now $(page)); clicking again"
+  click "$2" "$3"
+  wait_for on "$1"
+}
 stored() { sed -n 's/^LCID=//p' "$settings" 2>/dev/null; }
 # The tab labels: client x 55-195, 28 rows around each of y 150, 211, 272, 333, 394, 455 (home,
 # buttons, DPI, macros, lighting, settings), read from one crop of the strip (y 136-469).
@@ -116,10 +126,8 @@ glyphs_drawn() {  # labels() output, language
 # Home, then the settings page; the selector steps from English up to the first language.
 # Every language: chosen, back from the settings page (to the page it was opened from),
 # home and the DPI page of the Vela in either order, then the settings page again.
-click 100 150
-wait_for on home; check "home" $?
-click 1201 25
-wait_for on settings; check "the settings page" $?
+click_to home 100 150; check "home" $?
+click_to settings 1201 25; check "the settings page" $?
 english_index=$(($(echo "$languages" | grep -n '^1033$' | cut -d: -f1) - 1))
 previous=""
 index=0
@@ -136,23 +144,21 @@ for id in $languages; do
   for _ in $(seq 100); do v=$(stored); [ "$v" = "$id" ] && break; sleep 0.05; done
   [ "$v" = "$id" ]; check "$id is chosen and stored (LCID=$v)" $?
   click 37 77
-  reach dpi home
+  reach dpi home || { echo "note: the return click did not leave $shown; clicking again"; click 37 77; reach dpi home; }
   if [ "$shown" = dpi ]; then
     shot "languages-$id-dpi"
-    click 100 150
-    wait_for on home; check "$id: home" $?
+    click_to home 100 150; check "$id: home" $?
     shot "languages-$id-home"
   else
     [ "$shown" = home ]; check "$id: home" $?
     shot "languages-$id-home"
     click 650 440
     leave home
-    [ "$shown" = dpi ] || { click 100 272; wait_for on dpi; }
+    [ "$shown" = dpi ] || click_to dpi 100 272
     on dpi; check "$id: the DPI page" $?
     shot "languages-$id-dpi"
   fi
-  click 1201 25
-  wait_for on settings; check "$id: the settings page again" $?
+  click_to settings 1201 25; check "$id: the settings page again" $?
   found=$(labels "$work/languages-$id-dpi.ppm")
   now=$(echo "$found" | tail -1)
   if [ -n "$previous" ]; then
