@@ -15,7 +15,8 @@ add_custom_command(OUTPUT ${LUMET_RES_DIR}/102.png
 lumet_resource(101 PNG ${LUMET_RES_DIR}/101.png)
 lumet_resource(102 PNG ${LUMET_RES_DIR}/102.png)
 
-# Skin images: every SVG of skin-src/<theme>/ becomes a PNG of its own size.
+# Skin images: every SVG of skin-src/<theme>/ becomes a PNG of its own size, its rows then
+# filtered anew with filters that are cheap to undo (tools/png-refilter; the pixels stay).
 file(GLOB_RECURSE LUMET_SKIN_SVGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/skin-src/*.svg)
 set(LUMET_SKIN_PNGS)
 foreach(svg ${LUMET_SKIN_SVGS})
@@ -26,7 +27,8 @@ foreach(svg ${LUMET_SKIN_SVGS})
   add_custom_command(OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${png_dir}
     COMMAND ${RSVG_CONVERT} -o ${png} ${svg}
-    DEPENDS ${svg} VERBATIM)
+    COMMAND png-refilter ${png}
+    DEPENDS ${svg} png-refilter VERBATIM)
   list(APPEND LUMET_SKIN_PNGS ${png})
 endforeach()
 add_custom_target(tavrick_skin ALL DEPENDS ${LUMET_SKIN_PNGS})
