@@ -90,11 +90,10 @@ bool Fetch(MSG* msg, HWND h, UINT mn, UINT mx, bool remove) {
       if (remove) OnRemoved(*msg);
       return true;
     }
-    if (held == std::chrono::steady_clock::time_point::max()) {
-      // Idle: nothing queued, painted or due for any window (a filtered fetch cannot tell).
-      if (!h && mn == 0 && mx == 0 && ReleaseIdle()) continue;
-      return false;
-    }
+    // Idle: nothing queued, ready to paint or due for any window (a filtered fetch cannot tell).
+    // A paint held by its pacing is an animation going on, which must not starve idle work.
+    if (!h && mn == 0 && mx == 0 && ReleaseIdle()) continue;
+    if (held == std::chrono::steady_clock::time_point::max()) return false;
     const auto left = held - std::chrono::steady_clock::now();
     if (left > std::chrono::steady_clock::duration::zero())
       s.backend->WaitReal(static_cast<uint64_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));

@@ -114,7 +114,7 @@ TEST_F(GuiTest, PostedMessagesKeepOrderAndTasksRunInLine) {
 }
 
 // An idle task waits for everything the loop has to do: posted work (and what that work posts),
-// then the first paint of a shown window. A filtered fetch cannot tell idle; a task of a window
+// then the first paint of a shown window, but not for a paint its pacing holds back. A filtered fetch cannot tell idle; a task of a window
 // that is gone is dropped; a post from another thread wakes a waiting loop.
 TEST_F(GuiTest, IdleTasksRunAfterQueuedWorkAndPaints) {
   HWND w = Make("W", CRect(0, 0, 50, 50));
@@ -138,6 +138,13 @@ TEST_F(GuiTest, IdleTasksRunAfterQueuedWorkAndPaints) {
   EXPECT_EQ(seen, (std::vector<std::string>{"message 1"})) << "a filtered fetch released the idle task";
   Headless::Pump();
   EXPECT_EQ(seen, (std::vector<std::string>{"message 1", "message 2", "paint", "idle"}));
+  // A paint held back by its pacing (an animation's next frame) does not keep idle work back.
+  seen.clear();
+  Native::HoldPaint(w, 10000);
+  Native::InvalidateRect(w, nullptr, false);
+  Native::PostIdleTask([&] { seen.push_back("idle while held"); Native::HoldPaint(w, 0); }, w);
+  Headless::Pump();
+  EXPECT_EQ(seen, (std::vector<std::string>{"idle while held", "paint"}));
   std::thread t([] { Native::PostIdleTask([] { Native::PostQuitMessage(4); }); });
   EXPECT_EQ(Native::RunMessageLoop(), 4);
   t.join();
